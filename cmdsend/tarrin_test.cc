@@ -60,6 +60,9 @@ std::string ListFile(std::initializer_list<std::pair<int, std::string>> replaced
   return file;
 }
 
+// ESC followed by a command text.
+std::string Esc(std::string_view text) { return "\x1b" + std::string(text); }
+
 std::string ErrorReportOf(ProgramHarness& h) {
   return h.screen().RowText(h.screen().row()).substr(0, 21);
 }
@@ -191,8 +194,8 @@ TEST(Tarrin, MarginAndPageCommandsShowTheirTextBeforeTheQuestion) {
     EXPECT_EQ(h.Run(RunTarrin), 2);
     // The help text scrolls up by the lines that follow it; compare the bottom of the screen.
     std::string screen = h.ScreenText();
-    std::string tail = std::string(kCommandPrompt) + c.number + "\n" + c.text + "\n" +
-                       c.question + "\n";
+    std::string tail =
+        std::string(kCommandPrompt) + c.number + "\n" + c.text + "\n" + c.question + "\n";
     ASSERT_GE(screen.size(), tail.size());
     EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail) << c.number;
   }
@@ -211,14 +214,14 @@ TEST(Tarrin, ListPathSendsTheEntryOfTheRoundedNumber) {
     std::string sent;
   } cases[] = {
       {"12\r", Hex("1B 26 6C 36 44")},
-      {"34.4\r", "\x1b(s34H"},  // not command 34: entry 34 as stored
+      {"34.4\r", "\x1b(s34H"},            // not command 34: entry 34 as stored
       {"11.5\r", Hex("1B 26 6C 36 44")},  // a half goes to the even neighbour
       {"0.3\r", "\x1b"},                  // entry 0 is always empty
       {"-0.4\r", "\x1b"},
-      {"150\r", "\x1b" "C150"},
-      {"150.5\r", "\x1b" "C150"},
-      {"2\r", "\x1b" "a, b"},
-      {"60\r25\r", "\x1b" "C60"},  // the answer of command 60 is not used
+      {"150\r", Esc("C150")},
+      {"150.5\r", Esc("C150")},
+      {"2\r", Esc("a, b")},
+      {"60\r25\r", Esc("C60")},  // the answer of command 60 is not used
   };
   for (const Case& c : cases) {
     ProgramHarness h(std::string(c.typed) + "\r");
@@ -235,7 +238,7 @@ TEST(Tarrin, ListItemsSeparatedByCommasAndAShortList) {
     std::string sent;
   } cases[] = {
       {"&l6D,(s10H,E\r\n", "2\r", "\x1b(s10H"},
-      {"&l6D,(s10H,E\r\n", "3\r", "\x1b" "E"},
+      {"&l6D,(s10H,E\r\n", "3\r", Esc("E")},
       {"&l6D,(s10H,E\r\n", "4\r", "\x1b"},  // fewer items than the number
       {"&l6D\r\n", "100\r", "\x1b"},
       {"", "1\r", "\x1b"},
@@ -262,7 +265,7 @@ TEST(Tarrin, OnlyTheFirst150ItemsAreRead) {
   ProgramHarness h("150\r\r");
   h.dir().WriteFile("MERLOX", ListFile() + "C151");
   EXPECT_EQ(h.Run(RunTarrin), 0);
-  EXPECT_EQ(h.printed(), "\x1b" "C150");
+  EXPECT_EQ(h.printed(), Esc("C150"));
 }
 
 TEST(Tarrin, WithoutTheListParameterCommandsWorkAndListNumbersStop) {
@@ -290,8 +293,8 @@ TEST(Tarrin, ColumnCountCarriesAcrossCyclesAndBothPaths) {
   h.dir().WriteFile("MERLOX", ListFile({{12, "&l6D"}}));
   EXPECT_EQ(h.Run(RunTarrin), 0);
   std::string expected = Repeat(Hex("1B 28 73 31 30 48"), 13) +  // 78 bytes
-                         Hex("1B 0D 0A 28 73 31 30 48") +       // count 5
-                         Hex("1B 26 6C 36 44");                 // count 10
+                         Hex("1B 0D 0A 28 73 31 30 48") +        // count 5
+                         Hex("1B 26 6C 36 44");                  // count 10
   EXPECT_EQ(h.printed(), expected);
   EXPECT_EQ(h.machine().printer.column(), 10);
 }

@@ -3,6 +3,7 @@
 
 int main(int argc, char** argv) {
   return talven::RunProgram(
-      argc, argv, {"SETUP", "Sends the printer commands of a setup file (NAME.SUP) to the printer."},
+      argc, argv,
+      {"SETUP", "Sends the printer commands of a setup file (NAME.SUP) to the printer."},
       talven::RunSetup);
 }

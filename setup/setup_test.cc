@@ -37,8 +37,7 @@ TEST(Setup, SendsEveryLineAfterAnEscapeCharacter) {
       {"byte 26 ends the data", "&l6D\r\n\x1a(s10H\r\n", "\x1b&l6D"},
       {"LF-only lines stay one line", "&l6D\n(s10H\n", "\x1b&l6D\n(s10H\n"},
       {"blanks and escapes unchanged", " (s3B \x1b&l6D\r\n", "\x1b (s3B \x1b&l6D"},
-      {"sixteen lines fill 80 columns", Repeat("&l6D\r\n", 16),
-       Repeat("\x1b&l6D", 16) + "\r\n"},
+      {"sixteen lines fill 80 columns", Repeat("&l6D\r\n", 16), Repeat("\x1b&l6D", 16) + "\r\n"},
       {"fourteenth line wraps after its escape", Repeat("(s10H\r\n", 14),
        Repeat("\x1b(s10H", 13) + Hex("1B 0D 0A 28 73 31 30 48")},
       {"only the first 140 lines", Repeat("&l6D\r\n", 140) + Repeat("(s10H\r\n", 10),
@@ -86,11 +85,11 @@ TEST(Setup, NamesThatCannotBeOpenedStopWithTheErrorReport) {
     const char* report;
   } cases[] = {
       {"MISSING\r", "Error 53  at pgm-ctr:"},
-      {"\r", "Error 53  at pgm-ctr:"},            // looks for ".SUP"
-      {"MYSET.SUP\r", "Error 53  at pgm-ctr:"},   // looks for "MYSET.SUP.SUP"
-      {" MYSET\r", "Error 53  at pgm-ctr:"},      // blanks are not trimmed
+      {"\r", "Error 53  at pgm-ctr:"},           // looks for ".SUP"
+      {"MYSET.SUP\r", "Error 53  at pgm-ctr:"},  // looks for "MYSET.SUP.SUP"
+      {" MYSET\r", "Error 53  at pgm-ctr:"},     // blanks are not trimmed
       {"NODIR\\MYSET\r", "Error 76  at pgm-ctr:"},
-      {"A:MYSET\r", "Error 53  at pgm-ctr:"},     // an invalid drive
+      {"A:MYSET\r", "Error 53  at pgm-ctr:"},  // an invalid drive
   };
   for (const Case& c : cases) {
     ProgramHarness h(c.typed);
