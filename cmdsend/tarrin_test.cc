@@ -242,11 +242,12 @@ TEST(Tarrin, ListItemsSeparatedByCommasAndAShortList) {
       {"&l6D,(s10H,E\r\n", "4\r", "\x1b"},  // fewer items than the number
       {"&l6D\r\n", "100\r", "\x1b"},
       {"", "1\r", "\x1b"},
+      {"  &l6D  ,x\r\n", "1\r", Esc("&l6D  ")},  // as the item reading delivers it
   };
   for (const Case& c : cases) {
     ProgramHarness h(std::string(c.typed) + "\r");
     h.dir().WriteFile("MERLOX", c.merlox);
-    h.Run(RunTarrin);
+    EXPECT_EQ(h.Run(RunTarrin), 0) << c.merlox << " / " << c.typed;
     EXPECT_EQ(h.printed(), c.sent) << c.merlox << " / " << c.typed;
   }
 }
