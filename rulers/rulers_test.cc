@@ -236,6 +236,14 @@ TEST(DotRuler, AFavouriteFontOf36CharactersReachesTheChannelsLimit) {
             DotRowStart(1100) + kDotTick + DotLabel(1100, selection) + TitleCell(selection, "L"));
   EXPECT_EQ(Count(full, kCrLf + kCrLf), 44u);
   EXPECT_EQ(RowsSent(full, "\x1b\\(3@\r\n\x1b\\*p (\\d+)Y\xC4"), Rows(kDotRuler));
+
+  // A longer font selection no longer fits after its escape character: the channel's line end
+  // falls between the two, as for every escape sequence.
+  const std::string font60(60, 'F');
+  const std::string split = RunDotRuler(font60 + "\r\r");
+  EXPECT_EQ(DotRow(split, 1020), DotRowStart(1020) + Esc("*p300X") + Esc("(3@") + Esc("*p300X") +
+                                     kLeftSide + "\x1b" + kCrLf + "(" + font60 + "X" + Esc("(3@") +
+                                     Esc("*p385X") + kRightSide + kCrLf);
 }
 
 TEST(DotRuler, DialogueThenNothingOnTheScreenUntilTheNotice) {
