@@ -135,7 +135,8 @@ TEST(DotRuler, TitleColumnSpellsDotRulerByKel) {
     const std::string letter = Between(DotRow(stream, row), kLeftSide, Esc("(3@") + Esc("*p385X"));
     if (!letter.empty()) column += letter.size() == 1 ? "." : letter.substr(1);
   }
-  // A cell every 20 dots from 500 to 2340, none in the gap from 1360 to 1580.
+  // A cell every 20 dots from 500 to 2340, none in the gap from 1360 to 1580; one group for
+  // each hundred dots.
   EXPECT_EQ(column,
             "D...."
             "O...."
