@@ -37,9 +37,10 @@ std::string Printed(EnvelopeJob& job) {
 TEST(EnvelopePrinting, EmptyReturnAddressStillSendsTheWholeBlock) {
   EnvelopeJob job = DefaultJob();
   job.recipient_lines = {"D", "E", "", "", "", ""};
-  std::string expected = kEmptyReturnBlock +
-                         Hex("1B 26 6C 33 44 1B 2A 70 36 35 30 59 1B 2A 70 31 32 30 30 58 44 0D 0A") +
-                         Hex("1B 2A 70 31 32 30 30 58 45 0D 0A");
+  std::string expected =
+      kEmptyReturnBlock +
+      Hex("1B 26 6C 33 44 1B 2A 70 36 35 30 59 1B 2A 70 31 32 30 30 58 44 0D 0A") +
+      Hex("1B 2A 70 31 32 30 30 58 45 0D 0A");
   for (int i = 0; i < 4; ++i) expected += kCarried1200 + kCrLf;
   EXPECT_EQ(Printed(job), expected + "\f");
 }
@@ -79,8 +80,8 @@ TEST(EnvelopePrinting, FontAndSpacingOnlyWhereGiven) {
   job.layouts[3].lines_per_inch = "abc";  // never validated: sent inside its command
   std::string expected = kEmptyReturnBlock + "\x1b(12X\x1b&l3D\x1b*p650Y\x1b*p1200X\r\n" +
                          "\x1b(7X\x1b*p1200X\r\n" + kCarried1200 + kCrLf +
-                         "\x1b&labcD\x1b*p1200X\r\n" + kCarried1200 + kCrLf + kCarried1200 +
-                         kCrLf + "\f";
+                         "\x1b&labcD\x1b*p1200X\r\n" + kCarried1200 + kCrLf + kCarried1200 + kCrLf +
+                         "\f";
   EXPECT_EQ(Printed(job), expected);
 }
 
@@ -109,11 +110,11 @@ TEST(EnvelopePrinting, LinesAtTheEightyColumnLimit) {
   };
   for (const Case& c : cases) {
     EnvelopeJob job = DefaultJob();
-    job.return_address = {"5", {std::string(c.return_line1, 'R'), std::string(c.return_line2, 'S'),
-                                "", ""}};
+    job.return_address = {
+        "5", {std::string(c.return_line1, 'R'), std::string(c.return_line2, 'S'), "", ""}};
     job.recipient_lines[0] = std::string(c.recipient_line1, 'T');
-    std::string expected = c.return_line1_bytes + c.return_line2_bytes + kCrLf + kCrLf +
-                           c.recipient_line1_bytes;
+    std::string expected =
+        c.return_line1_bytes + c.return_line2_bytes + kCrLf + kCrLf + c.recipient_line1_bytes;
     for (int i = 0; i < 5; ++i) expected += kCarried1200 + kCrLf;
     EXPECT_EQ(Printed(job), expected + "\f") << c.return_line1;
   }

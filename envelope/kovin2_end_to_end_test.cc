@@ -58,10 +58,10 @@ TEST(Kovin2Executable, OptionThreeWithoutRetadd) {
   auto run = RunExecutable("KOVIN2", "9\n3\n", dir);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.printed, "");
-  EXPECT_TRUE(run.out.ends_with(
-      "WHICH NUMBER ? 3\n"
-      "The file RETADD has not been found in the current directory. Use option\n"
-      "1 to create it. The program has terminated.\n"))
+  EXPECT_TRUE(
+      run.out.ends_with("WHICH NUMBER ? 3\n"
+                        "The file RETADD has not been found in the current directory. Use option\n"
+                        "1 to create it. The program has terminated.\n"))
       << run.out;
 }
 

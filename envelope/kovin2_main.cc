@@ -4,7 +4,8 @@
 int main(int argc, char** argv) {
   return talven::RunProgram(
       argc, argv,
-      {"KOVIN2", "Prints envelopes: a return address at the top and a recipient address of up to "
-                 "six lines."},
+      {"KOVIN2",
+       "Prints envelopes: a return address at the top and a recipient address of up to "
+       "six lines."},
       talven::RunKovin2);
 }

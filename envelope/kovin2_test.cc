@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "testing/fakes.h"
@@ -66,8 +67,9 @@ TEST(Kovin2, OnlyYOrSmallYRepeats) {
     const char* answers;
     int runs;
   } cases[] = {
-      {"Y\r\r", 2}, {"y\r\r", 2}, {"  \"Y\",x\rN\r", 2}, {"Y\ry\rno\r", 3}, {"Y \r", 1},
-      {"yes\r", 1}, {"YES\r", 1}, {"N\r", 1},         {"\r", 1},         {" \r", 1},
+      {"Y\r\r", 2}, {"y\r\r", 2}, {"  \"Y\",x\rN\r", 2}, {"Y\ry\rno\r", 3},
+      {"Y \r", 1},  {"yes\r", 1}, {"YES\r", 1},          {"N\r", 1},
+      {"\r", 1},    {" \r", 1},
   };
   for (const Case& c : cases) {
     ProgramHarness h("9\r4\r" + kDefaultSettings + kAddressDE + c.answers);
@@ -86,7 +88,7 @@ TEST(Kovin2, RepeatStartsOneColumnIntoTheLine) {
   EXPECT_EQ(h.Run(RunKovin2), 0);
   const std::string commands = "\x1b&l0L\x1b&a0V\x1b(5X\x1b&l6D\x1b(s3B";
   const std::string rest = "\r\n\r\n\r\n" + kRecipientDE;
-  EXPECT_EQ(h.printed(), commands + line + "\r\n\r\n" + rest +     // 24 + 56 bytes: full line
+  EXPECT_EQ(h.printed(), commands + line + "\r\n\r\n" + rest +           // 24 + 56 bytes: full line
                              commands + "\r\n" + line + "\r\n" + rest +  // 1 + 24 + 56: moved
                              "\x1b(9X");
 }
@@ -124,6 +126,17 @@ TEST(Kovin2, OptionOneSavesAndOptionThreeReadsBack) {
   EXPECT_EQ(use.dir().ReadFile("RETADD"), kRetadd5ABC);
 }
 
+// Writing RETADD is not trapped: a file error stops the program with the error report.
+TEST(Kovin2, RetaddThatCannotBeWrittenStopsTheProgram) {
+  ProgramHarness h("9\r1\r5\rA\rB\rC\r\r" + kDefaultSettings + kAddressDE + "\r");
+  std::filesystem::create_directory(h.dir().path() / "RETADD");
+  EXPECT_EQ(h.Run(RunKovin2), 1);
+  EXPECT_NE(h.ScreenText().find("LINE 4 ?\n\nError 75  at pgm-ctr: "), std::string::npos)
+      << h.ScreenText();
+  EXPECT_EQ(h.printed(), "");
+  EXPECT_TRUE(std::filesystem::is_directory(h.dir().path() / "RETADD"));
+}
+
 TEST(Kovin2, OptionTwoLeavesRetaddAlone) {
   const std::string typed = "9\r2\r7\rX, Y\r  \r\"Q\"\rZ\r" + kDefaultSettings + kAddressDE + "\r";
   ProgramHarness fresh(typed);
@@ -152,14 +165,15 @@ TEST(Kovin2, AQuoteKeepsTheAddressOutOfRetadd) {
     ProgramHarness stopped(typed);
     EXPECT_EQ(stopped.Run(RunKovin2), 2);  // waits for Enter
     EXPECT_EQ(stopped.dir().ReadFile("RETADD"), "<missing>");
-    EXPECT_TRUE(EndsWith(stopped.ScreenText(),
-                         "LINE 4 ?\n"
-                         "\n"
-                         "A double quote cannot be kept in the file RETADD, so this address has not\n"
-                         "been saved and the file has not been changed. The address will be printed\n"
-                         "as you typed it.\n"
-                         "\n"
-                         "USE THE ENTER KEY TO GO ON.\n"))
+    EXPECT_TRUE(
+        EndsWith(stopped.ScreenText(),
+                 "LINE 4 ?\n"
+                 "\n"
+                 "A double quote cannot be kept in the file RETADD, so this address has not\n"
+                 "been saved and the file has not been changed. The address will be printed\n"
+                 "as you typed it.\n"
+                 "\n"
+                 "USE THE ENTER KEY TO GO ON.\n"))
         << stopped.ScreenText();
   }
   ProgramHarness h("9\r1\r5\r12\" SHELF\rB\rC\r\r\r" + kDefaultSettings + kAddressDE + "\r");

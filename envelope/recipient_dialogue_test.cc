@@ -34,7 +34,9 @@ const char kDefaultsScreen[] =
     "WHAT FONT DO YOU WANT TO USE FOR LINE 1 ?\n"
     "\n"
     "If you wish, you can change any of the last three (2 thru 4) items above\n"
-    "for the remaining lines of the address. To make no changes just hit the\n"  // and a blank
+    "for the remaining lines of the address. To make no changes just hit the\n"  // a blank follows,
+                                                                                 // not kept by the
+                                                                                 // row
     "enter key. Enter a Y if you want to make changes.\n"
     "\n";
 
@@ -100,7 +102,9 @@ TEST(RecipientDialogue, EmptyAnswersStoreTheDefaultTexts) {
 }
 
 TEST(RecipientDialogue, AnswersAreStoredAsTyped) {
-  Dialogue d = RunDialogue("0700\rabc\r 900 \r\"A,B\"\r\r" "\r\r\r\r\r\r");
+  Dialogue d = RunDialogue(
+      "0700\rabc\r 900 \r\"A,B\"\r\r"
+      "\r\r\r\r\r\r");
   ASSERT_TRUE(d.completed);
   ExpectLayout(d.job.layouts[0], {"0700", "abc", "900 ", "A,B"}, 1);
 }
@@ -147,12 +151,16 @@ TEST(RecipientDialogue, LinesTwoAndThreeAskInTurn) {
 }
 
 TEST(RecipientDialogue, NoFurtherChangesLeavesTheLaterLinesEmpty) {
-  Dialogue d = RunDialogue("\r\r\r\rY\r" "6\r\r9\r\r" "A\rB\rC\rD\rE\rF\r");
+  Dialogue d = RunDialogue(
+      "\r\r\r\rY\r"
+      "6\r\r9\r\r"
+      "A\rB\rC\rD\rE\rF\r");
   ASSERT_TRUE(d.completed);
   ExpectLayout(d.job.layouts[1], {"", "6", "", "9"}, 2);
   for (int i = 2; i < 6; ++i) ExpectLayout(d.job.layouts[i], kEmptyLayout, i + 1);
-  EXPECT_EQ(d.screen, "\n\nWHAT IS THE 1st LINE OF THE ADDRESS ? A\n# 2 ? B\n# 3 ? C\n# 4 ? D\n"
-                      "# 5 ? E\n# 6 ? F\n");
+  EXPECT_EQ(d.screen,
+            "\n\nWHAT IS THE 1st LINE OF THE ADDRESS ? A\n# 2 ? B\n# 3 ? C\n# 4 ? D\n"
+            "# 5 ? E\n# 6 ? F\n");
 }
 
 }  // namespace

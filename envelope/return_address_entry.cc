@@ -9,12 +9,8 @@ namespace talven {
 namespace {
 
 constexpr std::string_view kFontIntroduction[] = {
-    "",
-    "",
-    "",
-    "The first thing you must do is enter the number of the font you want",
-    "to use.",
-    "",
+    "",        "", "", "The first thing you must do is enter the number of the font you want",
+    "to use.", "",
 };
 constexpr std::string_view kFontPrompt = "WHAT NUMBER ";
 

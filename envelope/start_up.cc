@@ -45,9 +45,8 @@ constexpr std::string_view kInvalidEntry[] = {
 
 // The typed value must equal an option's number exactly: 1.5 or 0 is no option.
 std::optional<MenuOption> OptionOf(Number value) {
-  for (MenuOption option : {MenuOption::kEnterAndSave, MenuOption::kEnterOnly,
-                            MenuOption::kUseFile, MenuOption::kNoReturnAddress,
-                            MenuOption::kQuit}) {
+  for (MenuOption option : {MenuOption::kEnterAndSave, MenuOption::kEnterOnly, MenuOption::kUseFile,
+                            MenuOption::kNoReturnAddress, MenuOption::kQuit}) {
     if (value == static_cast<Number>(option)) return option;
   }
   return std::nullopt;

@@ -116,10 +116,10 @@ TEST_F(StartUpTest, EachOptionIsTakenAsTyped) {
     const char* typed;
     MenuOption option;
   } cases[] = {
-      {"1", MenuOption::kEnterAndSave},  {"2", MenuOption::kEnterOnly},
-      {"3", MenuOption::kUseFile},       {"4", MenuOption::kNoReturnAddress},
-      {"5", MenuOption::kQuit},          {" 4.0", MenuOption::kNoReturnAddress},
-      {"3,7", MenuOption::kUseFile},     {"2abc", MenuOption::kEnterOnly},
+      {"1", MenuOption::kEnterAndSave}, {"2", MenuOption::kEnterOnly},
+      {"3", MenuOption::kUseFile},      {"4", MenuOption::kNoReturnAddress},
+      {"5", MenuOption::kQuit},         {" 4.0", MenuOption::kNoReturnAddress},
+      {"3,7", MenuOption::kUseFile},    {"2abc", MenuOption::kEnterOnly},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(std::string("\r") + c.typed + "\r"), c.option) << c.typed;
@@ -141,9 +141,9 @@ TEST_F(StartUpTest, AnInvalidValueBeepsPausesAndStartsAgain) {
         << typed;
     EXPECT_EQ(keys_.discards(), ++restarts);
     // The three lines scroll the top of the start-up screen away.
-    EXPECT_EQ(screen_during_pause_,
-              DropLines(StartUpScreen("OLD"), 3) + AsRow(std::string("WHICH NUMBER ? ") + typed) +
-                  kInvalidEntryLines);
+    EXPECT_EQ(screen_during_pause_, DropLines(StartUpScreen("OLD"), 3) +
+                                        AsRow(std::string("WHICH NUMBER ? ") + typed) +
+                                        kInvalidEntryLines);
     // The restart clears the screen, asks for the closing font again and keeps the new answer.
     EXPECT_EQ(ScreenText(), StartUpScreen("NEW") + "WHICH NUMBER ? 4\n");
     EXPECT_EQ(job_.closing_font, "NEW");
