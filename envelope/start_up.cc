@@ -28,6 +28,9 @@ constexpr std::string_view kReturnAddressIntroduction[] = {
     "more than 12 points with 10 points suggested. The following are your options",
     "at this stage:",
     "",
+};
+
+constexpr std::string_view kMenu[] = {
     "1. Enter a return address and send it to file.",
     "2. Enter a return address but do not send it to file.",
     "3. Use the address in the file.",
@@ -71,6 +74,7 @@ MenuOption StartUp(Machine& m, EnvelopeJob& job) {
     job.closing_font = screen.InputText(kClosingFontPrompt);
 
     ShowLines(screen, kReturnAddressIntroduction);
+    ShowLines(screen, kMenu);
     job.menu_choice = screen.InputNumber(kMenuPrompt);
     if (std::optional<MenuOption> option = OptionOf(job.menu_choice)) return *option;
 
