@@ -1,5 +1,7 @@
 #include "tests/scenarios.h"
 
+#include <cctype>
+
 #include "cmdsend/programs.h"
 #include "envelope/kovin2.h"
 #include "frames/programs.h"
@@ -7,6 +9,14 @@
 #include "setup/programs.h"
 
 namespace talven::testing {
+
+void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
+
+std::string ScenarioTestName(const ::testing::TestParamInfo<Scenario>& info) {
+  std::string name;
+  for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 std::vector<Scenario> AllScenarios() {
   std::string merlox;
