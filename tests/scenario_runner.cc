@@ -11,13 +11,15 @@
 namespace talven::testing {
 
 Outcome RunScenario(const Scenario& scenario, const std::string* keys, size_t fail_at,
-                    PrinterStatus status) {
+                    PrinterStatus status, const DiskFaults& faults) {
   Screen screen;
   ScriptedKeys typed(keys ? *keys : scenario.keys);
   RecordingPort port;
   RecordingSleeper sleeper;
   MemoryDisk disk;
   for (const auto& [name, bytes] : scenario.files) disk.files()[name] = bytes;
+  for (const auto& [name, error] : faults.failing_names) disk.FailName(name, error);
+  disk.FillAfter(faults.capacity);
   Console console(screen, typed);
   PrinterChannel printer(port);
   TextFile file(disk);
