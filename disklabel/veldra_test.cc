@@ -248,6 +248,25 @@ TEST(VeldraLabels, TwoLineTitleWithMovesAndItsReports) {
                 "\f");
 }
 
+TEST(VeldraLabels, ReportNamesOnlyMovesItCanDescribe) {
+  // Line 1 "AB": left 10, up -5 (a negative move up, which moves it down unreported); line 2
+  // "XYZ": right 7, down 9.
+  ProgramHarness h(Answers({"", "2", "2", "10", "1", "7", "Y", "1", "-5", "2", "9", "AB", "XYZ",
+                            "1", "", "q"}));
+  h.dir().WriteFile("FNUM", kFonts5And0);
+  EXPECT_EQ(h.Run(RunVeldra1), 0);
+  EXPECT_EQ(h.printed(),
+            E("(s3B") + E("(5X") + E("*p 168Y") + E("*p 293X") + "AB\r\n" + E("*p 273X") +
+                E("*p 262Y") + "XYZ\r\n" + E("(0@") + E("(s10H") + E("(s12V") + E("&l6D") +
+                E("(0X") + E("*p1500Y") + "LINE 1 WAS MOVED 10 DOTS TO THE LEFT.\r\n" +
+                E("*p1583Y") + "LINE 2 WAS MOVED 7 DOTS TO THE RIGHT.\r\n" + E("*p1917Y") +
+                "AFTER THE CHANGES ABOVE WERE USED, LINE 1 WAS STARTED 293 DOTS\r\n"
+                "TO THE RIGHT OF THE LEFT MARGIN.\r\n"
+                "AFTER THE CHANGES ABOVE WERE USED, LINE 2 WAS STARTED 273 DOTS\r\n"
+                "TO THE RIGHT OF THE LEFT MARGIN.\r\n" +
+                E("*p2208Y") + "LINE 2 WAS MOVED DOWN  9  DOTS.\r\n" + "\f");
+}
+
 TEST(VeldraLabels, NegativeRightMoveSendsTheRowButNoMoveLine) {
   ProgramHarness h(Answers({"", "1", "1", "-5", "", "ABC", "1", "", "q"}));
   h.dir().WriteFile("FNUM", kFonts5And0);
