@@ -202,12 +202,6 @@ TEST(FurtherFiles, ThirtyLinesNumbered31To112) {
   EXPECT_NE(expected.find(" 53 . F053     TXT    83 . F083     TXT \r\n"), std::string::npos);
 }
 
-std::string RowsOf(ProgramHarness& h, int first_row, int count) {
-  std::string rows;
-  for (int r = first_row; r < first_row + count; ++r) rows += h.screen().RowText(r) + "\n";
-  return rows;
-}
-
 TEST(FileOrderDialogue, MoveShowsTheRowsAgainInFourColumns) {
   ProgramHarness h("2\r38\rQ\r");
   std::vector<std::string> entries;
@@ -276,16 +270,29 @@ TEST(FileOrderDialogue, FurtherListAtTheSecondQuestionDropsTheFirstAnswer) {
   EXPECT_EQ(line_ends, 30u);
   EXPECT_EQ(h.printed().substr(0, 6), " 31 . ");
   EXPECT_EQ(job.directory.name(3), Name12("F003", "TXT"));  // nothing moved
+  // After the list: the rows again (not cleared), the instructions, the first question anew.
   std::string screen = h.ScreenText();
-  EXPECT_NE(screen.find("NUMBER OF THE LOCATION TO WHICH IT IS TO BE MOVED ? f\n"
-                        " 1 . F001     TXT   11 .                21 .  31 .\n"),
-            std::string::npos)
-      << screen;
-  EXPECT_NE(screen.find(" 10 .               20 .                30 .  40 .\n\n"
-                        "Changes can be made"),
-            std::string::npos)
-      << screen;
-  EXPECT_EQ(RowsOf(h, 24, 1), "\n");
+  std::string after_list = "NUMBER OF THE LOCATION TO WHICH IT IS TO BE MOVED ? f\n";
+  ASSERT_NE(screen.find(after_list), std::string::npos) << screen;
+  EXPECT_EQ(screen.substr(screen.find(after_list) + after_list.size()),
+            " 1 . F001     TXT   11 .                21 .  31 .\n"
+            " 2 . F002     TXT   12 .                22 .  32 .\n"
+            " 3 . F003     TXT   13 .                23 .  33 .\n"
+            " 4 .                14 .                24 .  34 .\n"
+            " 5 .                15 .                25 .  35 .\n"
+            " 6 .                16 .                26 .  36 .\n"
+            " 7 .                17 .                27 .  37 .\n"
+            " 8 .                18 .                28 .  38 .\n"
+            " 9 .                19 .                29 .  39 .\n"
+            " 10 .               20 .                30 .  40 .\n"
+            "\n"
+            "Changes can be made in the order of the files listed by entering the\n"
+            "number of the file to be moved and then the number of the position where\n"
+            "it is to be moved. If there are more than 40 files on the disk you can\n"
+            "bring files not listed above into the list to be printed. Enter an F to\n"
+            "get a printed list of files above 40. Enter a Q to quit.\n"
+            "\n"
+            "Which number is to be moved ? Q\n");
 }
 
 }  // namespace
