@@ -132,7 +132,7 @@ TEST(TalvenDir, TheLabelMakerFindsEveryFileOfTheDirectory) {
     EXPECT_EQ(listing[at - 1], '\r') << at;
   }
   EXPECT_NE(listing.find("\r\n        6 File(s) "), std::string::npos) << listing;
-  EXPECT_EQ(listing.substr(listing.size() - 14), " bytes free\r\n");
+  EXPECT_EQ(listing.substr(listing.size() - 13), " bytes free\r\n");
   auto to_standard_output = RunExecutable("talven-dir " + fixture.path().string(), "", drive_b);
   EXPECT_EQ(to_standard_output.status, 0);
   // The same listing, but for the free bytes of the closing line, which change meanwhile.
