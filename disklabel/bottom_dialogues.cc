@@ -18,8 +18,16 @@ constexpr std::string_view kTypedTextNotice[] = {
 
 // Padded with blanks to the profile's width, so that every typed line starts in one column.
 constexpr std::string_view kTypedLinePrompts[LabelJob::kBottomLines] = {
-    "WRITE FIRST LINE HERE.", "2ND LINE.", "3rd line.", "4th line.", "5th line.",
-    "6th line.",              "7th line.", "8th line.", "9th line.", "10th & FINAL LINE.",
+    "WRITE FIRST LINE HERE.",
+    "2ND LINE.",
+    "3rd line.",
+    "4th line.",
+    "5th line.",
+    "6th line.",
+    "7th line.",
+    "8th line.",
+    "9th line.",
+    "10th & FINAL LINE.",
 };
 
 constexpr std::string_view kFreeLinePrompts[LabelJob::kBottomLines] = {

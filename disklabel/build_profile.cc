@@ -7,13 +7,11 @@ const BuildProfile kVeldra5Profile = {
     .list_size = 40,
     .centring_width = 950,
     .line2_held_at_zero = false,
-    .line_count_question =
-        "The first choice that must be made is the number of lines at the top.",
+    .line_count_question = "The first choice that must be made is the number of lines at the top.",
     .menu_line_2 = "2. Print all files in alphabetical order (maximum of 40).",
     .menu_line_3 = "3. Print up to 40 files in the order you specify.",
     .bottom_start_row_command = "*p190Y",
-    .more_files_line =
-        "it is to be moved. If there are more than 40 files on the disk you can",
+    .more_files_line = "it is to be moved. If there are more than 40 files on the disk you can",
     .further_list_line = "get a printed list of files above 40. Enter a Q to quit.",
     .typed_text_maximum_line = "maximum of 60 letters and spaces can be included in each line.",
     .typed_prompt_width = 22,
@@ -31,8 +29,7 @@ const BuildProfile kVeldra1Profile = {
     .menu_line_2 = "2. Print all files in alphabetical order (maximum of 30).",
     .menu_line_3 = "3. Print up to 30 files in the order you specify.",
     .bottom_start_row_command = "*p300Y",
-    .more_files_line =
-        "it is to be moved. If there are more than 30 files on the disk you can",
+    .more_files_line = "it is to be moved. If there are more than 30 files on the disk you can",
     .further_list_line = "get a printed list of files above 30. Enter a Q to quit.",
     .typed_text_maximum_line = "maximum of 48 letters and spaces can be included in each line.",
     .typed_prompt_width = 32,

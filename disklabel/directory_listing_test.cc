@@ -49,9 +49,9 @@ TEST(FileEntry, DateHyphensInColumns26And29DecideAlone) {
 
 TEST(ListingReadings, ThreeFilesAndTheListingsOwnLine) {
   ProgramHarness h;
-  h.dir().WriteFile("KWF", ListingFile({ListingLine("A", "TXT"), ListingLine("KWF", ""),
-                                        ListingLine("B", ""), ListingLine("KWFOO", "BAT"),
-                                        ListingLine("C", "EXE")}));
+  h.dir().WriteFile(
+      "KWF", ListingFile({ListingLine("A", "TXT"), ListingLine("KWF", ""), ListingLine("B", ""),
+                          ListingLine("KWFOO", "BAT"), ListingLine("C", "EXE")}));
   DirectoryTables tables;
   ReadListingInOrder(h.machine().file, tables);
   EXPECT_EQ(Names(tables, 1, 4),
@@ -82,8 +82,8 @@ TEST(ListingReadings, LongListingStopsAt115ItemsOr115Entries) {
 
 TEST(ListingReadings, LineWithACommaGivesTwoItemsAndNoEntry) {
   ProgramHarness h;
-  h.dir().WriteFile("KWF", ListingFile({"BIG      DAT   1,234,567   1-02-90  12:00p",
-                                        ListingLine("A", "TXT")}));
+  h.dir().WriteFile(
+      "KWF", ListingFile({"BIG      DAT   1,234,567   1-02-90  12:00p", ListingLine("A", "TXT")}));
   DirectoryTables tables;
   ReadListingInOrder(h.machine().file, tables);
   EXPECT_EQ(Names(tables, 1, 2), (std::vector<std::string>{Name12("A", "TXT"), ""}));
@@ -122,7 +122,7 @@ TEST(Moves, EntriesAToJBackAndForth) {
     int from, to;
     const char* order;
   } steps[] = {
-      {5, 2, "aebcdfghij"}, {2, 5, "abcdefghij"}, {1, 10, "bcdefghija"}, {10, 1, "abcdefghij"},
+      {5, 2, "aebcdfghij"}, {2, 5, "abcdefghij"}, {1, 10, "bcdefghija"},   {10, 1, "abcdefghij"},
       {3, 9, "abdefghicj"}, {9, 3, "abcdefghij"}, {10, 11, "abcdefghi_j"},
   };
   DirectoryTables tables = Letters("abcdefghij");
@@ -163,9 +163,9 @@ TEST(Moves, OnlyNumbersTheTablesHoldAreMoved) {
     int from, to, list_size;
     bool valid;
   } cases[] = {
-      {7, 7, 40, false},   {0, 3, 40, false},  {3, 0, 40, false},   {116, 3, 40, false},
-      {-1, 3, 40, false},  {3, 41, 40, false}, {3, 31, 30, false},  {115, 1, 40, true},
-      {1, 40, 40, true},   {45, 30, 30, true}, {2, 1, 30, true},
+      {7, 7, 40, false},  {0, 3, 40, false},  {3, 0, 40, false},  {116, 3, 40, false},
+      {-1, 3, 40, false}, {3, 41, 40, false}, {3, 31, 30, false}, {115, 1, 40, true},
+      {1, 40, 40, true},  {45, 30, 30, true}, {2, 1, 30, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsValidMove(c.from, c.to, c.list_size), c.valid)
@@ -214,12 +214,14 @@ TEST(FileOrderDialogue, MoveShowsTheRowsAgainInFourColumns) {
   // The screen has scrolled: the last rows shown are those after the move, then the
   // instructions and the questions.
   std::string screen = h.ScreenText();
-  EXPECT_NE(screen.find(" 1 . F001     TXT   11 . F012     TXT   21 . F022     TXT 31 .F032     TXT\n"
-                        " 2 . F003     TXT   12 . F013     TXT   22 . F023     TXT 32 .F033     TXT\n"),
-            std::string::npos);
-  EXPECT_NE(screen.find(" 8 . F009     TXT   18 . F019     TXT   28 . F029     TXT 38 .F002     TXT\n"
-                        " 9 . F010     TXT   19 . F020     TXT   29 . F030     TXT 39 .F039     TXT\n"),
-            std::string::npos);
+  EXPECT_NE(
+      screen.find(" 1 . F001     TXT   11 . F012     TXT   21 . F022     TXT 31 .F032     TXT\n"
+                  " 2 . F003     TXT   12 . F013     TXT   22 . F023     TXT 32 .F033     TXT\n"),
+      std::string::npos);
+  EXPECT_NE(
+      screen.find(" 8 . F009     TXT   18 . F019     TXT   28 . F029     TXT 38 .F002     TXT\n"
+                  " 9 . F010     TXT   19 . F020     TXT   29 . F030     TXT 39 .F039     TXT\n"),
+      std::string::npos);
   EXPECT_NE(screen.find("get a printed list of files above 40. Enter a Q to quit.\n\n"
                         "Which number is to be moved ? Q\n"),
             std::string::npos);
@@ -229,7 +231,7 @@ TEST(FileOrderDialogue, NumbersOutsideTheTablesAreRefusedAndMoveNothing) {
   struct Case {
     const char* from;
     const char* to;
-  } cases[] = {{"7", "7"},   {"116", "1"}, {"1", "31"}, {"abc", "3"}, {"0", "2"},
+  } cases[] = {{"7", "7"},  {"116", "1"}, {"1", "31"},    {"abc", "3"}, {"0", "2"},
                {"-1", "2"}, {"2", "0"},   {"2.4", "1.6"}, {"1E30", "1"}};
   for (const Case& c : cases) {
     ProgramHarness h(std::string(c.from) + "\r" + c.to + "\rq\r");

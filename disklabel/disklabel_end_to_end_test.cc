@@ -48,9 +48,9 @@ std::string TwoLabels(bool repeat_question_after_typed_text) {
 }
 
 TEST(VeldraExecutables, SameAnswersDifferOnlyByTheBuildProfile) {
-  std::string listing = ListingFile({ListingLine("A", "TXT"), ListingLine("B", "TXT"),
-                                     ListingLine("C", "TXT"), ListingLine("D", "TXT"),
-                                     ListingLine("KWF", "")});
+  std::string listing =
+      ListingFile({ListingLine("A", "TXT"), ListingLine("B", "TXT"), ListingLine("C", "TXT"),
+                   ListingLine("D", "TXT"), ListingLine("KWF", "")});
   ScopedTempDir dir5, dir1;
   dir5.WriteFile("KWF", listing);
   dir1.WriteFile("KWF", listing);

@@ -66,10 +66,11 @@ void ShowFileRows(Console& screen, const BuildProfile& profile, const DirectoryT
 
 void PrintFurtherFiles(PrinterChannel& printer, const DirectoryTables& tables) {
   for (int r = kFirstFurtherFile; r <= kLastFurtherRow; ++r) {
-    std::vector<Item> line = {Num{static_cast<Number>(r)}, ". ", tables.name(r),
-                              Tab{22}, Num{static_cast<Number>(r + 30)}, ". ", tables.name(r + 30)};
+    std::vector<Item> line = {Num{static_cast<Number>(r)},      ". ", tables.name(r),     Tab{22},
+                              Num{static_cast<Number>(r + 30)}, ". ", tables.name(r + 30)};
     if (r <= kLastThreeColumnRow) {
-      line.insert(line.end(), {Tab{44}, Num{static_cast<Number>(r + 60)}, ". ", tables.name(r + 60)});
+      line.insert(line.end(),
+                  {Tab{44}, Num{static_cast<Number>(r + 60)}, ". ", tables.name(r + 60)});
     } else {
       line.push_back(" ");
     }

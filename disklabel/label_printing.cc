@@ -20,16 +20,16 @@ void PrintTitle(PrinterChannel& printer, const LabelJob& job) {
   printer.Print({kEsc, "*p", NumberText(job.line1.row), "Y"}, End::kNone);
   printer.Print({kEsc, "*p", job.line1.column_text, "X", job.line1.text});
   if (!job.one_line_title()) {
-    printer.Print({kEsc, "*p", job.line2.column_text, "X", kEsc, "*p",
-                   NumberText(job.line2.row), "Y", job.line2.text});
+    printer.Print({kEsc, "*p", job.line2.column_text, "X", kEsc, "*p", NumberText(job.line2.row),
+                   "Y", job.line2.text});
   }
   printer.Print({kEsc, "(0@"}, End::kNone);
 }
 
 void PrintSmallFontStart(PrinterChannel& printer, const BuildProfile& profile) {
-  printer.Print({kEsc, "(s20H", kEsc, "(s6V", kEsc, "&l10D", kEsc,
-                 profile.bottom_start_row_command},
-                End::kNone);
+  printer.Print(
+      {kEsc, "(s20H", kEsc, "(s6V", kEsc, "&l10D", kEsc, profile.bottom_start_row_command},
+      End::kNone);
 }
 
 // The right margin goes beyond the edge of the page so that no line of the bottom section wraps.

@@ -44,8 +44,7 @@ struct MoveWording {
 
 constexpr MoveWording kLine1Moved = {"LINE 1 WAS MOVED", " DOTS TO THE RIGHT.",
                                      "DOTS TO THE LEFT."};
-constexpr MoveWording kLine2Moved = {"LINE 2 WAS MOVED", "DOTS TO THE RIGHT.",
-                                     "DOTS TO THE LEFT."};
+constexpr MoveWording kLine2Moved = {"LINE 2 WAS MOVED", "DOTS TO THE RIGHT.", "DOTS TO THE LEFT."};
 
 constexpr std::string_view kLine2MovesPosition = "*p1583Y";
 constexpr std::string_view kToTheRightOfTheMargin = "TO THE RIGHT OF THE LEFT MARGIN.";
@@ -54,7 +53,8 @@ void PrintHorizontalMoves(PrinterChannel& printer, std::string_view position,
                           const MoveWording& wording, const TitleLine& line) {
   if (line.right_move == 0 && line.left_move == 0) return;
   printer.Print({kEsc, position}, End::kNone);
-  if (line.right_move > 0) printer.Print({wording.moved, Num{line.right_move}, wording.to_the_right});
+  if (line.right_move > 0)
+    printer.Print({wording.moved, Num{line.right_move}, wording.to_the_right});
   if (line.left_move < 0) printer.Print({wording.moved, Num{-line.left_move}, wording.to_the_left});
 }
 
@@ -78,8 +78,8 @@ void PrintVerticalMoves(PrinterChannel& printer, const LabelJob& job) {
 void PrintFreeFontSettings(PrinterChannel& printer, const LabelJob& job) {
   printer.Print({"\n", "In the bottom section printing was done with font # ", job.bottom_font,
                  " at ", job.bottom_line_spacing});
-  printer.Print({"lines per inch. Printing was started ", job.bottom_start_row,
-                 " dots down from the"});
+  printer.Print(
+      {"lines per inch. Printing was started ", job.bottom_start_row, " dots down from the"});
   printer.Print({"top margin."});
 }
 
@@ -94,8 +94,8 @@ void PrintReport(PrinterChannel& printer, const LabelJob& job) {
   PrintHorizontalMoves(printer, layout.line1_moves_position, kLine1Moved, job.line1);
   PrintHorizontalMoves(printer, kLine2MovesPosition, kLine2Moved, job.line2);
 
-  printer.Print({kEsc, layout.started_position, layout.line1_started, job.line1.column_text,
-                 " DOTS"});
+  printer.Print(
+      {kEsc, layout.started_position, layout.line1_started, job.line1.column_text, " DOTS"});
   printer.Print({kToTheRightOfTheMargin});
   if (!job.one_line_title()) {
     printer.Print({layout.line2_started, job.line2.column_text, layout.line2_dots});

@@ -23,16 +23,14 @@ bool ReadSettings(TextFile& file, std::string_view name,
 /// that would swallow the closing quote) is stored without its double quotes and cut to 254
 /// characters.
 void WriteSettings(TextFile& file, std::string_view name,
-                   std::initializer_list<std::string_view> values,
-                   Where where = Where::current());
+                   std::initializer_list<std::string_view> values, Where where = Where::current());
 
 /// True when a quoted record of `value` reads back as `value`.
 bool FitsQuotedRecord(std::string_view value);
 
 /// A text prompted entry for a value that goes into a settings file: an answer that the file
 /// could not give back is refused with a message, and the question is asked again.
-std::string InputSetting(Console& console, std::string_view prompt,
-                         Where where = Where::current());
+std::string InputSetting(Console& console, std::string_view prompt, Where where = Where::current());
 
 /// The message shown when InputSetting refuses an answer.
 inline constexpr std::string_view kSettingRefused =

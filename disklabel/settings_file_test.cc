@@ -38,8 +38,7 @@ TEST_F(SettingsFileTest, RecordsAreQuotedLinesAndReadBackInOrder) {
   WriteSettings(file_, "FNUM", {"5", "0"});
   EXPECT_EQ(dir_.ReadFile("FNUM"), Hex("22 35 22 0D 0A 22 30 22 0D 0A"));
   WriteSettings(file_, "BFONT", {"7", "8", "400"});
-  EXPECT_EQ(dir_.ReadFile("BFONT"),
-            Hex("22 37 22 0D 0A 22 38 22 0D 0A 22 34 30 30 22 0D 0A"));
+  EXPECT_EQ(dir_.ReadFile("BFONT"), Hex("22 37 22 0D 0A 22 38 22 0D 0A 22 34 30 30 22 0D 0A"));
 
   std::string font, spacing, row;
   EXPECT_TRUE(ReadSettings(file_, "BFONT", {&font, &spacing, &row}));
@@ -71,8 +70,7 @@ TEST_F(SettingsFileTest, ValuesTheFormatCannotHoldDoNotShiftTheRecords) {
   // records again.
   std::string long_value(255, 'L');
   WriteSettings(file_, "BFONT", {"7\"x", long_value, "\"400\""});
-  EXPECT_EQ(dir_.ReadFile("BFONT"),
-            "\"7x\"\r\n\"" + std::string(254, 'L') + "\"\r\n\"400\"\r\n");
+  EXPECT_EQ(dir_.ReadFile("BFONT"), "\"7x\"\r\n\"" + std::string(254, 'L') + "\"\r\n\"400\"\r\n");
   std::string font, spacing, row;
   EXPECT_TRUE(ReadSettings(file_, "BFONT", {&font, &spacing, &row}));
   EXPECT_EQ(font, "7x");
@@ -130,8 +128,8 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFile) {
 }
 
 TEST(InputSetting, AnswerWithADoubleQuoteIsAskedAgain) {
-  ProgramHarness h(Answers({"5\"", "  AB\"C", "\"7\"", "  5\"x"}) + Answers({std::string(255, 'W')}) +
-                   Answers({"8"}));
+  ProgramHarness h(Answers({"5\"", "  AB\"C", "\"7\"", "  5\"x"}) +
+                   Answers({std::string(255, 'W')}) + Answers({"8"}));
   Console& screen = h.machine().console;
   EXPECT_EQ(InputSetting(screen, "WHAT NUMBER "), "7");  // the quotes of a quoted answer go
   EXPECT_EQ(InputSetting(screen, "HOW MANY "), "8");

@@ -22,8 +22,8 @@ void ShowFonts(Console& screen, const LabelJob& job) {
   screen.Print({"The font that will be used to print the top of your label is number ",
                 job.title_font, "."});
   screen.Print({"The font your printer will return to when the program is finished is"});
-  screen.Print({"number ", job.exit_font,
-                ". If you want to change these enter a Y. Just use the enter"});
+  screen.Print(
+      {"number ", job.exit_font, ". If you want to change these enter a Y. Just use the enter"});
   screen.Print({"key to continue or enter a Q to quit."});
   screen.Print();
 }

@@ -23,10 +23,8 @@ TEST(TitleColumns, CentredUnmovedLinesInBothBuilds) {
     const char* line2_v5;
     const char* line2_v1;
   } cases[] = {
-      {0, " 475", " 379", " 475", " 379"},
-      {5, " 286", " 190", " 286", " 190"},
-      {10, " 97", " 1", " 97", " 1"},
-      {13, " 0", " 0", "-17", " 0"},
+      {0, " 475", " 379", " 475", " 379"}, {5, " 286", " 190", " 286", " 190"},
+      {10, " 97", " 1", " 97", " 1"},      {13, " 0", " 0", "-17", " 0"},
       {3, " 361", " 266", " 361", " 266"},
   };
   for (const Case& c : cases) {
@@ -104,16 +102,16 @@ TEST(TitleDialogue, VerticalAnswersComparedAsText) {
     bool one_line;
     float row1, row2;
   } cases[] = {
-      {"\r", true, 215, 253},              // no vertical changes at all
-      {"Y\r\r", true, 215, 253},           // empty choice with one line: skip
-      {"Y\r\r9\r\r", false, 154, 253},     // empty choice with two lines: up
-      {"Y\r3\r", true, 215, 253},          // no change, and no line 2 question
+      {"\r", true, 215, 253},           // no vertical changes at all
+      {"Y\r\r", true, 215, 253},        // empty choice with one line: skip
+      {"Y\r\r9\r\r", false, 154, 253},  // empty choice with two lines: up
+      {"Y\r3\r", true, 215, 253},       // no change, and no line 2 question
       {"Y\r3\r3\r", false, 163, 253},
       {"Y\r1\r15\r", true, 200, 253},
       {"N\r2\r15\r2\r5\r", false, 178, 258},
       {"x\rx\r1\r1\r2\r", false, 162, 251},
-      {"Y\r3\r\r", false, 163, 253},       // empty line-2 choice: no change
-      {"Y\r-2\r-5\r", true, 220, 253},     // any other text is up; a negative amount goes down
+      {"Y\r3\r\r", false, 163, 253},    // empty line-2 choice: no change
+      {"Y\r-2\r-5\r", true, 220, 253},  // any other text is up; a negative amount goes down
   };
   for (const Case& c : cases) {
     std::string keys = Answers({c.one_line ? "1" : "2", "3"});
@@ -128,8 +126,8 @@ TEST(TitleDialogue, VerticalAnswersComparedAsText) {
 }
 
 TEST(TitleDialogue, MovesOfAnEarlierLabelNeverCarryOver) {
-  LabelJob job = RunDialogue(kVeldra5Profile, Answers({"2", "2", "10", "1", "20", "Y", "1", "5",
-                                                       "2", "7", "ABC", "DEF"}));
+  LabelJob job = RunDialogue(
+      kVeldra5Profile, Answers({"2", "2", "10", "1", "20", "Y", "1", "5", "2", "7", "ABC", "DEF"}));
   EXPECT_EQ(job.line1.left_move, -10);
   EXPECT_EQ(job.line2.right_move, 20);
   EXPECT_EQ(job.line1.up_move, 5);
@@ -155,29 +153,29 @@ TEST(TitleDialogue, ScreensOfTheVerticalAdjustments) {
   ProgramHarness h(Answers({"2", "1", "5", "2", "3", "Y", "1", "4", "2"}));
   LabelJob job;
   EXPECT_THROW(RunTitleDialogue(h.machine().console, kVeldra1Profile, job), InputEnded);
-  EXPECT_NE(h.ScreenText().find(
-                "If you want to make changes, enter a Y. To continue without making any\n"
-                "changes use the enter key with no entry.\n"
-                "\n"
-                "WHAT ENTRY ? Y\n"
-                "These are your choices for the first line.\n"
-                "\n\n"
-                "1. Move the line up.\n"
-                "2. Move the line down.\n"
-                "3. Make no change.\n"
-                "\n"
-                "WHICH ONE ? 1\n"
-                "Move up how many dots ? 4\n"
-                "\n"
-                "These are your choices for the second line.\n"
-                "\n"
-                "1. Move the line up.\n"
-                "2. Move the line down.\n"
-                "3. Make no change.\n"
-                "\n"
-                "WHICH ONE ? 2\n"
-                "Move down how many dots ?\n"),
-            std::string::npos)
+  EXPECT_NE(
+      h.ScreenText().find("If you want to make changes, enter a Y. To continue without making any\n"
+                          "changes use the enter key with no entry.\n"
+                          "\n"
+                          "WHAT ENTRY ? Y\n"
+                          "These are your choices for the first line.\n"
+                          "\n\n"
+                          "1. Move the line up.\n"
+                          "2. Move the line down.\n"
+                          "3. Make no change.\n"
+                          "\n"
+                          "WHICH ONE ? 1\n"
+                          "Move up how many dots ? 4\n"
+                          "\n"
+                          "These are your choices for the second line.\n"
+                          "\n"
+                          "1. Move the line up.\n"
+                          "2. Move the line down.\n"
+                          "3. Make no change.\n"
+                          "\n"
+                          "WHICH ONE ? 2\n"
+                          "Move down how many dots ?\n"),
+      std::string::npos)
       << h.ScreenText();
 }
 

@@ -10,7 +10,8 @@ namespace talven {
 namespace {
 
 bool OffersRepeat(const BuildProfile& profile, const LabelJob& job) {
-  return profile.repeat_after_typed_text || BottomKindOf(job.bottom_choice) != BottomKind::kTypedText;
+  return profile.repeat_after_typed_text ||
+         BottomKindOf(job.bottom_choice) != BottomKind::kTypedText;
 }
 
 }  // namespace

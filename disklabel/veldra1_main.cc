@@ -4,6 +4,7 @@
 int main(int argc, char** argv) {
   return talven::RunProgram(
       argc, argv,
-      {"VELDRA1", "Prints diskette labels: a centred title and up to 30 file names or your own lines."},
+      {"VELDRA1",
+       "Prints diskette labels: a centred title and up to 30 file names or your own lines."},
       talven::RunVeldra1);
 }

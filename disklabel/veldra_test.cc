@@ -27,8 +27,8 @@ using testing::ProgramHarness;
 /// What the two builds print differently for the same answers.
 struct BuildBytes {
   ProgramBody body;
-  const char* column;         // of "ABC", unmoved
-  const char* bottom_start;   // row command of the small-font start
+  const char* column;        // of "ABC", unmoved
+  const char* bottom_start;  // row command of the small-font start
   int list_columns;
   bool typed_text_positioned;
   bool repeat_after_typed_text;
@@ -38,8 +38,8 @@ constexpr BuildBytes kV5 = {RunVeldra5, "361", "*p190Y", 4, true, true};
 constexpr BuildBytes kV1 = {RunVeldra1, "266", "*p300Y", 3, false, false};
 
 std::string TitleAbc(const BuildBytes& b) {
-  return E("(s3B") + E("(5X") + E("*p 215Y") + E("*p " + std::string(b.column) + "X") +
-         "ABC\r\n" + E("(0@");
+  return E("(s3B") + E("(5X") + E("*p 215Y") + E("*p " + std::string(b.column) + "X") + "ABC\r\n" +
+         E("(0@");
 }
 
 std::string SmallFontStart(const BuildBytes& b) {
@@ -197,8 +197,8 @@ TEST(VeldraLabels, RepeatedTypedAndFreeLabelsAskNothing) {
                        Answers({"y", "Y", "", "q"}));
   typed.dir().WriteFile("FNUM", kFonts5And0);
   EXPECT_EQ(typed.Run(RunVeldra5), 0);
-  std::string label = TitleAbc(kV5) + SmallFontStart(kV5) + TypedLines(kV5) +
-                      TypedTextReport("361") + "\f";
+  std::string label =
+      TitleAbc(kV5) + SmallFontStart(kV5) + TypedLines(kV5) + TypedTextReport("361") + "\f";
   EXPECT_EQ(typed.printed(), label + label + label);
 
   for (const BuildBytes* b : {&kV5, &kV1}) {
@@ -215,8 +215,8 @@ TEST(VeldraLabels, RepeatedTypedAndFreeLabelsAskNothing) {
 
 TEST(VeldraLabels, TwoLineTitleWithMovesAndItsReports) {
   // Line 1 "HELLO": right 10.5, down 8; line 2 "WORLD!": left 20, up 12.
-  std::string dialogue = Answers({"", "2", "1", "10.5", "2", "20", "Y", "2", "8", "1", "12",
-                                  "HELLO", "WORLD!"});
+  std::string dialogue =
+      Answers({"", "2", "1", "10.5", "2", "20", "Y", "2", "8", "1", "12", "HELLO", "WORLD!"});
   std::string title = E("(s3B") + E("(5X") + E("*p 171Y") + E("*p 296.5X") + "HELLO\r\n" +
                       E("*p 228X") + E("*p 241Y") + "WORLD!\r\n" + E("(0@");
   std::string opening = E("(s10H") + E("(s12V") + E("&l6D") + E("(0X");
@@ -232,8 +232,8 @@ TEST(VeldraLabels, TwoLineTitleWithMovesAndItsReports) {
                 "TO THE RIGHT OF THE LEFT MARGIN.\r\n"
                 "AFTER THE CHANGES ABOVE WERE USED, LINE 2 WAS STARTED 228 DOTS\r\n"
                 "TO THE RIGHT OF THE LEFT MARGIN.\r\n" +
-                E("*p2208Y") + "LINE 1 WAS MOVED DOWN  8  DOTS.\r\nLINE 2 WAS MOVED UP  12  DOTS.\r\n" +
-                "\f");
+                E("*p2208Y") +
+                "LINE 1 WAS MOVED DOWN  8  DOTS.\r\nLINE 2 WAS MOVED UP  12  DOTS.\r\n" + "\f");
 
   ProgramHarness typed(dialogue + Answers({"4"}) + Lines("T") + Answers({"", "q"}));
   typed.dir().WriteFile("FNUM", kFonts5And0);
@@ -251,29 +251,29 @@ TEST(VeldraLabels, TwoLineTitleWithMovesAndItsReports) {
 TEST(VeldraLabels, ReportNamesOnlyMovesItCanDescribe) {
   // Line 1 "AB": left 10, up -5 (a negative move up, which moves it down unreported); line 2
   // "XYZ": right 7, down 9.
-  ProgramHarness h(Answers({"", "2", "2", "10", "1", "7", "Y", "1", "-5", "2", "9", "AB", "XYZ",
-                            "1", "", "q"}));
+  ProgramHarness h(
+      Answers({"", "2", "2", "10", "1", "7", "Y", "1", "-5", "2", "9", "AB", "XYZ", "1", "", "q"}));
   h.dir().WriteFile("FNUM", kFonts5And0);
   EXPECT_EQ(h.Run(RunVeldra1), 0);
-  EXPECT_EQ(h.printed(),
-            E("(s3B") + E("(5X") + E("*p 168Y") + E("*p 293X") + "AB\r\n" + E("*p 273X") +
-                E("*p 262Y") + "XYZ\r\n" + E("(0@") + E("(s10H") + E("(s12V") + E("&l6D") +
-                E("(0X") + E("*p1500Y") + "LINE 1 WAS MOVED 10 DOTS TO THE LEFT.\r\n" +
-                E("*p1583Y") + "LINE 2 WAS MOVED 7 DOTS TO THE RIGHT.\r\n" + E("*p1917Y") +
-                "AFTER THE CHANGES ABOVE WERE USED, LINE 1 WAS STARTED 293 DOTS\r\n"
-                "TO THE RIGHT OF THE LEFT MARGIN.\r\n"
-                "AFTER THE CHANGES ABOVE WERE USED, LINE 2 WAS STARTED 273 DOTS\r\n"
-                "TO THE RIGHT OF THE LEFT MARGIN.\r\n" +
-                E("*p2208Y") + "LINE 2 WAS MOVED DOWN  9  DOTS.\r\n" + "\f");
+  EXPECT_EQ(h.printed(), E("(s3B") + E("(5X") + E("*p 168Y") + E("*p 293X") + "AB\r\n" +
+                             E("*p 273X") + E("*p 262Y") + "XYZ\r\n" + E("(0@") + E("(s10H") +
+                             E("(s12V") + E("&l6D") + E("(0X") + E("*p1500Y") +
+                             "LINE 1 WAS MOVED 10 DOTS TO THE LEFT.\r\n" + E("*p1583Y") +
+                             "LINE 2 WAS MOVED 7 DOTS TO THE RIGHT.\r\n" + E("*p1917Y") +
+                             "AFTER THE CHANGES ABOVE WERE USED, LINE 1 WAS STARTED 293 DOTS\r\n"
+                             "TO THE RIGHT OF THE LEFT MARGIN.\r\n"
+                             "AFTER THE CHANGES ABOVE WERE USED, LINE 2 WAS STARTED 273 DOTS\r\n"
+                             "TO THE RIGHT OF THE LEFT MARGIN.\r\n" +
+                             E("*p2208Y") + "LINE 2 WAS MOVED DOWN  9  DOTS.\r\n" + "\f");
 }
 
 TEST(VeldraLabels, NegativeRightMoveSendsTheRowButNoMoveLine) {
   ProgramHarness h(Answers({"", "1", "1", "-5", "", "ABC", "1", "", "q"}));
   h.dir().WriteFile("FNUM", kFonts5And0);
   EXPECT_EQ(h.Run(RunVeldra5), 0);
-  EXPECT_EQ(h.printed(), E("(s3B") + E("(5X") + E("*p 215Y") + E("*p 356X") + "ABC\r\n" +
-                             E("(0@") + E("(s10H") + E("(s12V") + E("&l6D") + E("(0X") +
-                             E("*p1500Y") + E("*p1917Y") +
+  EXPECT_EQ(h.printed(), E("(s3B") + E("(5X") + E("*p 215Y") + E("*p 356X") + "ABC\r\n" + E("(0@") +
+                             E("(s10H") + E("(s12V") + E("&l6D") + E("(0X") + E("*p1500Y") +
+                             E("*p1917Y") +
                              "\r\nAFTER THE CHANGES ABOVE WERE USED, LINE 1 WAS STARTED 356 DOTS"
                              "\r\nTO THE RIGHT OF THE LEFT MARGIN.\r\n" +
                              E("*p2208Y") + "\f");
@@ -374,9 +374,12 @@ TEST(VeldraStartUp, FontAnswerWithADoubleQuoteIsAskedAgain) {
   std::string refused(kSettingRefused);
   EXPECT_EQ(shown.ScreenText(),
             "Enter the number of the font you want to use to print the top of your label.\n"
-            "WHAT NUMBER ? 5\"\n" + refused + "\nWHAT NUMBER ? 5\n\n"
-            "Enter the number of the font you want to use when you leave this program\n"
-            "WHAT NUMBER ? 0\"x\n" + refused + "\nWHAT NUMBER ?\n");
+            "WHAT NUMBER ? 5\"\n" +
+                refused +
+                "\nWHAT NUMBER ? 5\n\n"
+                "Enter the number of the font you want to use when you leave this program\n"
+                "WHAT NUMBER ? 0\"x\n" +
+                refused + "\nWHAT NUMBER ?\n");
   EXPECT_EQ(shown.dir().ReadFile("FNUM"), "\"1\"\r\n\"2\"\r\n");
 }
 
@@ -426,8 +429,7 @@ TEST(VeldraFailures, PrinterFailsMidLabel) {
 // ---- The free-font settings ----
 
 std::string FreeLabelKeys(const std::string& settings_keys) {
-  return Answers({"", "1", "3", "", "ABC", "5"}) + settings_keys + Lines("F") +
-         Answers({"", "q"});
+  return Answers({"", "1", "3", "", "ABC", "5"}) + settings_keys + Lines("F") + Answers({"", "q"});
 }
 
 TEST(VeldraFreeFont, StoredSettingsAreOfferedAndKept) {
@@ -498,12 +500,18 @@ TEST(VeldraTypedText, PromptsPaddedToTheBuildsWidth) {
     const char* maximum;
     int width;
   } cases[] = {{RunVeldra5, "60", 22}, {RunVeldra1, "48", 32}};
-  const char* prompts[] = {"WRITE FIRST LINE HERE.", "2ND LINE.", "3rd line.", "4th line.",
-                           "5th line.",              "6th line.", "7th line.", "8th line.",
+  const char* prompts[] = {"WRITE FIRST LINE HERE.",
+                           "2ND LINE.",
+                           "3rd line.",
+                           "4th line.",
+                           "5th line.",
+                           "6th line.",
+                           "7th line.",
+                           "8th line.",
                            "9th line."};
   for (const Case& c : cases) {
-    ProgramHarness h(Answers({"", "1", "3", "", "ABC", "4", "T1", "T2", "T3", "T4", "T5", "T6",
-                              "T7", "T8", "T9"}));
+    ProgramHarness h(Answers(
+        {"", "1", "3", "", "ABC", "4", "T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9"}));
     h.dir().WriteFile("FNUM", kFonts5And0);
     EXPECT_EQ(h.Run(c.body), 2);
     std::string expected =

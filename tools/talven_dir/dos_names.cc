@@ -53,8 +53,8 @@ std::vector<DosName> ShortNames(const std::vector<std::string>& names) {
       dos.base = "_";
       unchanged = false;
     }
-    unchanged = unchanged && dos.base.size() <= kBaseLength &&
-                dos.extension.size() <= kExtensionLength;
+    unchanged =
+        unchanged && dos.base.size() <= kBaseLength && dos.extension.size() <= kExtensionLength;
     if (dos.extension.size() > kExtensionLength) dos.extension.resize(kExtensionLength);
     result.push_back(dos);
     exact.push_back(unchanged);

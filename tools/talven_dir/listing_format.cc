@@ -29,10 +29,9 @@ std::string EntryLine(const ListedEntry& entry) {
   const std::tm& t = entry.modified;
   int hour = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
   char line[96];
-  std::snprintf(line, sizeof line, "%-8s %-3s%s %2d-%02d-%02d  %2d:%02d%c",
-                entry.name.base.c_str(), entry.name.extension.c_str(), SizeField(entry).c_str(),
-                t.tm_mon + 1, t.tm_mday, (t.tm_year + 1900) % 100, hour, t.tm_min,
-                t.tm_hour < 12 ? 'a' : 'p');
+  std::snprintf(line, sizeof line, "%-8s %-3s%s %2d-%02d-%02d  %2d:%02d%c", entry.name.base.c_str(),
+                entry.name.extension.c_str(), SizeField(entry).c_str(), t.tm_mon + 1, t.tm_mday,
+                (t.tm_year + 1900) % 100, hour, t.tm_min, t.tm_hour < 12 ? 'a' : 'p');
   return line;
 }
 

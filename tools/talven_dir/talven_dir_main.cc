@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
     std::cout << kHelp;
     return 0;
   }
-  if (argc < 2 || argc > 3 || argv[1][0] == '\0' ||
-      (argc == 3 && argv[2][0] == '\0')) {
+  if (argc < 2 || argc > 3 || argv[1][0] == '\0' || (argc == 3 && argv[2][0] == '\0')) {
     std::cerr << kUsage;
     return 2;
   }

@@ -25,13 +25,15 @@ std::vector<std::string> Shown(const std::vector<std::string>& names) {
 }
 
 TEST(DosNames, FittingNamesKeepTheirLettersOthersAreShortened) {
-  EXPECT_EQ(Shown({"readme.txt", "COMMAND.COM", "Makefile", "longfilename.txt",
-                   "longfilename2.txt", "my file.c", "a,b.txt", "archive.tar.gz", "data.json",
-                   "\xc3\xbc" "ber.txt", ".profile", "x\"y", "trailing."}),
-            (std::vector<std::string>{"README.TXT", "COMMAND.COM", "MAKEFILE", "LONGFI~1.TXT",
-                                      "LONGFI~2.TXT", "MYFILE~1.C", "A_B~1.TXT", "ARCHIV~1.GZ",
-                                      "DATA~1.JSO", "__BER~1.TXT", "PROFIL~1", "X_Y~1",
-                                      "TRAILING"}));
+  EXPECT_EQ(
+      Shown({"readme.txt", "COMMAND.COM", "Makefile", "longfilename.txt", "longfilename2.txt",
+             "my file.c", "a,b.txt", "archive.tar.gz", "data.json",
+             "\xc3\xbc"
+             "ber.txt",
+             ".profile", "x\"y", "trailing."}),
+      (std::vector<std::string>{"README.TXT", "COMMAND.COM", "MAKEFILE", "LONGFI~1.TXT",
+                                "LONGFI~2.TXT", "MYFILE~1.C", "A_B~1.TXT", "ARCHIV~1.GZ",
+                                "DATA~1.JSO", "__BER~1.TXT", "PROFIL~1", "X_Y~1", "TRAILING"}));
 }
 
 TEST(DosNames, NoTwoEntriesShareAName) {
