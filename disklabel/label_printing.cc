@@ -6,6 +6,7 @@
 #include "disklabel/bottom_dialogues.h"
 #include "disklabel/directory_listing.h"
 #include "disklabel/label_report.h"
+#include "disklabel/printer_commands.h"
 #include "disklabel/settings_file.h"
 
 namespace talven {
@@ -16,12 +17,12 @@ constexpr int kListRows = 10;
 constexpr std::string_view kListColumnPositions[] = {"*p62X", "*p300X", "*p540X", "*p780X"};
 
 void PrintTitle(PrinterChannel& printer, const LabelJob& job) {
-  printer.Print({kEsc, "(s3B", kEsc, "(", job.title_font, "X"}, End::kNone);
-  printer.Print({kEsc, "*p", NumberText(job.line1.row), "Y"}, End::kNone);
-  printer.Print({kEsc, "*p", job.line1.column_text, "X", job.line1.text});
+  printer.Print({kEsc, "(s3B", kEsc, FontCommand(job.title_font)}, End::kNone);
+  printer.Print({kEsc, RowCommand(NumberText(job.line1.row))}, End::kNone);
+  printer.Print({kEsc, ColumnCommand(job.line1.column_text), job.line1.text});
   if (!job.one_line_title()) {
-    printer.Print({kEsc, "*p", job.line2.column_text, "X", kEsc, "*p", NumberText(job.line2.row),
-                   "Y", job.line2.text});
+    printer.Print({kEsc, ColumnCommand(job.line2.column_text), kEsc,
+                   RowCommand(NumberText(job.line2.row)), job.line2.text});
   }
   printer.Print({kEsc, "(0@"}, End::kNone);
 }
@@ -59,8 +60,8 @@ void PrintTypedLines(PrinterChannel& printer, const BuildProfile& profile, const
 }
 
 void PrintFreeLines(Machine& m, const LabelJob& job) {
-  m.printer.Print({kEsc, "*p", job.bottom_start_row, "Y", kEsc, "(", job.bottom_font, "X", kEsc,
-                   "&l", job.bottom_line_spacing, "D"},
+  m.printer.Print({kEsc, RowCommand(job.bottom_start_row), kEsc, FontCommand(job.bottom_font), kEsc,
+                   LineSpacingCommand(job.bottom_line_spacing)},
                   End::kNone);
   WriteSettings(m.file, kBottomFontFile,
                 {job.bottom_font, job.bottom_line_spacing, job.bottom_start_row});

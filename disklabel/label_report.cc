@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/text_ops.h"
+#include "disklabel/printer_commands.h"
 
 namespace talven {
 namespace {
@@ -89,7 +90,7 @@ void PrintReport(PrinterChannel& printer, const LabelJob& job) {
   BottomKind kind = BottomKindOf(job.bottom_choice);
   const ReportLayout& layout = kind == BottomKind::kTypedText ? kTypedTextReport : kLabelReport;
 
-  printer.Print({kEsc, "(s10H", kEsc, "(s12V", kEsc, "&l6D", kEsc, "(", job.exit_font, "X"},
+  printer.Print({kEsc, "(s10H", kEsc, "(s12V", kEsc, "&l6D", kEsc, FontCommand(job.exit_font)},
                 End::kNone);
   PrintHorizontalMoves(printer, layout.line1_moves_position, kLine1Moved, job.line1);
   PrintHorizontalMoves(printer, kLine2MovesPosition, kLine2Moved, job.line2);

@@ -279,6 +279,17 @@ TEST(VeldraLabels, NegativeRightMoveSendsTheRowButNoMoveLine) {
                              E("*p2208Y") + "\f");
 }
 
+TEST(VeldraLabels, CommandTextThatDoesNotFitMovesAsAWhole) {
+  // A font ID is inserted as typed; when the command text no longer fits the line, the channel
+  // ends the line between the escape character and the whole command text.
+  std::string font(75, 'F');
+  ProgramHarness h(Answers({"", "1", "3", "", "ABC", "1", "", "q"}));
+  h.dir().WriteFile("FNUM", "\"" + font + "\"\r\n\"0\"\r\n");
+  EXPECT_EQ(h.Run(RunVeldra5), 0);
+  EXPECT_EQ(h.printed().substr(0, 95),
+            E("(s3B") + "\x1b\r\n(" + font + "X" + "\x1b\r\n*p 215Y");
+}
+
 // ---- Start-up and FNUM ----
 
 const char kFontDisplay[] =
