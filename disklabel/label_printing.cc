@@ -1,6 +1,7 @@
 #include "disklabel/label_printing.h"
 
 #include <string>
+#include <vector>
 
 #include "common/text_ops.h"
 #include "disklabel/bottom_dialogues.h"
