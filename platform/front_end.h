@@ -4,6 +4,7 @@
 
 #include "common/display.h"
 #include "common/keyboard.h"
+#include "common/screen.h"
 
 namespace talven {
 
@@ -15,6 +16,8 @@ class FrontEnd {
   virtual Display& display() = 0;
   /// The screen row (from 0) where the program finds the cursor.
   virtual int start_row() = 0;
+  /// Tells the front end the screen model it shows (before the program starts).
+  virtual void Attach(const Screen& /*screen*/) {}
   /// Called once when the program ends, whichever way.
   virtual void Finish() {}
 };
