@@ -52,8 +52,14 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
   }
   signal(SIGPIPE, SIG_IGN);
 
+  std::string target_error;
+  std::unique_ptr<PrinterPort> port =
+      MakePrinterPort(std::getenv("TALVEN_PRINTER"), std::string(info.name), &target_error);
+  if (!port) {
+    std::fprintf(stderr, "%s\n", target_error.c_str());
+    return kExitInputEnded;
+  }
   std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();
-  std::unique_ptr<PrinterPort> port = MakePrinterPort(std::getenv("TALVEN_PRINTER"));
   const char* drive_b = std::getenv("TALVEN_DRIVE_B");
   PosixDisk disk(drive_b && *drive_b ? drive_b : ".");
   RealSleeper sleeper;
