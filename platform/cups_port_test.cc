@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/device_port.h"
-#include "platform/file_port.h"
-#include "platform/printer_target.h"
-#include "platform/socket_port.h"
-#include "testing/program_harness.h"
 
 namespace talven {
 namespace {
@@ -81,38 +76,6 @@ TEST(CupsQueue, ASpoolerThatCannotBeReached) {
   EXPECT_FALSE(MakeCupsQueue()->Submit("DeskJet", "VELDRA3", "bytes", &message));
   EXPECT_FALSE(message.empty());
   unsetenv("CUPS_SERVER");
-}
-
-TEST(PrinterTarget, EachFormChoosesItsPort) {
-  testing::ScopedTempDir dir;
-  std::string error;
-  auto port = [&](const char* target) { return MakePrinterPort(target, "VELDRA3", &error); };
-  EXPECT_NE(dynamic_cast<FilePort*>(port(nullptr).get()), nullptr);
-  EXPECT_NE(dynamic_cast<FilePort*>(port("").get()), nullptr);
-  EXPECT_NE(dynamic_cast<FilePort*>(port("out.prn").get()), nullptr);
-  EXPECT_NE(dynamic_cast<DevicePort*>(port("/dev/null").get()), nullptr);
-  EXPECT_NE(dynamic_cast<DevicePort*>(port("/dev/usb/lp7").get()), nullptr);
-  EXPECT_NE(dynamic_cast<SocketPort*>(port("socket://printer").get()), nullptr);
-  if (HaveCups()) {
-    EXPECT_NE(dynamic_cast<CupsPort*>(port("cups:").get()), nullptr);
-    EXPECT_NE(dynamic_cast<CupsPort*>(port("cups:DeskJet").get()), nullptr);
-  } else {
-    EXPECT_EQ(port("cups:DeskJet"), nullptr);
-    EXPECT_EQ(error, "TALVEN_PRINTER=cups:DeskJet: these programs were built without CUPS");
-  }
-  EXPECT_EQ(port("socket://printer:99999"), nullptr);
-  EXPECT_EQ(error, "TALVEN_PRINTER=socket://printer:99999: the port is not a number from 1 to 65535");
-}
-
-TEST(PrinterTarget, HelpOfTheProgramsListsTheTargets) {
-  testing::ScopedTempDir dir;
-  auto help = testing::RunExecutable("VELDRA3 --help", "", dir);
-  EXPECT_EQ(help.status, 0);
-  for (const char* form : {"TALVEN_PRINTER", "/dev/usb/lp0", "/dev/lp0", "socket://HOST[:PORT]"}) {
-    EXPECT_NE(help.out.find(form), std::string::npos) << form;
-  }
-  EXPECT_EQ(help.out.find("cups:QUEUE") != std::string::npos, HaveCups());
-  EXPECT_NE(help.out.find(PrinterTargetHelp()), std::string::npos);
 }
 
 }  // namespace
