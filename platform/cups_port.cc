@@ -15,8 +15,8 @@ bool CupsPort::Finish(std::string* message) {
   finished_ = true;
   std::string reason;
   if (spooler_->Submit(queue_, title_, job_, &reason)) return true;
-  *message = "cups:" + queue_ + ": the print job was not accepted" +
-             (queue_.empty() ? " by the default queue" : "") + ": " + reason;
+  *message = (queue_.empty() ? "cups: (the default queue)" : "cups:" + queue_) +
+             ": the print job was not accepted: " + reason;
   return false;
 }
 

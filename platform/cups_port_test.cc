@@ -65,7 +65,7 @@ TEST(CupsPort, ARefusedJobIsReportedWithTheQueuesMessage) {
   CupsPort default_queue("", "KOVIN2", std::make_unique<FakeSpooler>(&jobs, "No default"));
   default_queue.Write("x");
   EXPECT_FALSE(default_queue.Finish(&message));
-  EXPECT_EQ(message, "cups:: the print job was not accepted by the default queue: No default");
+  EXPECT_EQ(message, "cups: (the default queue): the print job was not accepted: No default");
 }
 
 TEST(CupsQueue, ASpoolerThatCannotBeReached) {

@@ -155,6 +155,23 @@ TEST(TerminalEndToEnd, SignalsAtAnEntryRestoreTheTerminal) {
   }
 }
 
+TEST(TerminalEndToEnd, AResizeRedrawsAndANarrowTerminalStillWorks) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  Terminal terminal(dir);
+  terminal.Command(RunLine(dir, "VELDRA3"));
+  terminal.WaitFor("WHAT FONT NUMBER ?");
+  terminal.Tmux("resize-window -x 40 -y 20");
+  // Drawn again, each line of the screen is cut at the terminal's edge instead of wrapped.
+  terminal.WaitFor("\n\nYou must tell the program the number of\nthis program is finished. If you don't,\n"
+                   "default font when you leave this program\n\nWHAT FONT NUMBER ?");
+  terminal.Type("9");
+  terminal.Keys("Enter");
+  std::string screen = terminal.WaitFor("status=0");
+  EXPECT_NE(screen.find("\nLICENSE that comes with the programs.\n"), std::string::npos) << screen;
+  EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
+}
+
 TEST(TerminalEndToEnd, ErrorReportRestoresTheTerminal) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   ScopedTempDir dir;
