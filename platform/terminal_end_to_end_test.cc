@@ -73,12 +73,13 @@ class Terminal {
 const std::string kBin = TALVEN_BIN_DIR;
 
 // The shell line that runs `program` (printing to `printer`) with the terminal settings saved
-// before and after; the program's process id goes to the file pid, its exit status is shown.
+// before and after; the program's process id goes to the file pid, its exit status is shown,
+// and "ended." once the shell is done.
 std::string RunLine(const ScopedTempDir& dir, const std::string& program,
                     const std::string& printer = "out.prn") {
   dir.WriteFile("run.sh", "sh -c 'echo $$ > pid; exec env TALVEN_PRINTER=" + printer + " " +
                               kBin + "/" + program + "'\necho status=$?\n");
-  return "stty -g > before; sh run.sh; stty -g > after";
+  return "stty -g > before; sh run.sh; stty -g > after; echo ended.\"\"";
 }
 
 TEST(TerminalEndToEnd, Veldra3QuestionEditingAndTheNoticeLeftOnScreen) {
@@ -99,10 +100,10 @@ TEST(TerminalEndToEnd, Veldra3QuestionEditingAndTheNoticeLeftOnScreen) {
   terminal.Type("12");
   terminal.WaitFor("WHAT FONT NUMBER ? 12\n");
   terminal.Keys("Enter");
-  screen = terminal.WaitFor("status=");
+  screen = terminal.WaitFor("\nended.\n");
 
   EXPECT_EQ(screen.substr(0, screen.find('\n')), std::string(31, ' ') + "VELDRA3");
-  EXPECT_NE(screen.find("printed, so that the problem can be found.\nstatus=0\n$"),
+  EXPECT_NE(screen.find("printed, so that the problem can be found.\nstatus=0\nended.\n"),
             std::string::npos)
       << screen;
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
@@ -118,9 +119,9 @@ TEST(TerminalEndToEnd, FirstOutputFollowsWhatTheTerminalShows) {
   terminal.WaitFor("WHAT NUMBER ?");
   terminal.Type("9");
   terminal.Keys("Enter");
-  std::string screen = terminal.WaitFor("status=");
+  std::string screen = terminal.WaitFor("\nended.\n");
   EXPECT_NE(screen.find("first line\nENTER THE NUMBER OF THE FONT YOU WANT TO PRINT NEXT.\n"
-                        "WHAT NUMBER ? 9\nstatus=0\n"),
+                        "WHAT NUMBER ? 9\nstatus=0\nended.\n"),
             std::string::npos)
       << screen;
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
@@ -148,7 +149,7 @@ TEST(TerminalEndToEnd, SignalsAtAnEntryRestoreTheTerminal) {
       std::system(("kill -" + std::string(c.how) + " $(cat '" + dir.path().string() + "/pid')")
                       .c_str());
     }
-    std::string screen = terminal.WaitFor("status=" + std::to_string(c.status));
+    std::string screen = terminal.WaitFor("status=" + std::to_string(c.status) + "\nended.\n");
     EXPECT_NE(screen.find("WHAT FONT NUMBER ? 5\n"), std::string::npos) << c.how << "\n" << screen;
     EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after")) << c.how;
     EXPECT_EQ(dir.ReadFile("out.prn"), "<missing>") << c.how;
@@ -167,7 +168,7 @@ TEST(TerminalEndToEnd, AResizeRedrawsAndANarrowTerminalStillWorks) {
                    "default font when you leave this program\n\nWHAT FONT NUMBER ?");
   terminal.Type("9");
   terminal.Keys("Enter");
-  std::string screen = terminal.WaitFor("status=0");
+  std::string screen = terminal.WaitFor("\nended.\n");
   EXPECT_NE(screen.find("\nLICENSE that comes with the programs.\n"), std::string::npos) << screen;
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
 }
@@ -180,8 +181,8 @@ TEST(TerminalEndToEnd, ErrorReportRestoresTheTerminal) {
   terminal.Command(RunLine(dir, "VELDRA3", "/dev/full"));
   terminal.WaitFor("WHAT FONT NUMBER ?");
   terminal.Keys("Enter");
-  std::string screen = terminal.WaitFor("status=");
-  EXPECT_NE(screen.find("WHAT FONT NUMBER ?\n\nError 27  at pgm-ctr: 29\nstatus=1\n"), std::string::npos)
+  std::string screen = terminal.WaitFor("\nended.\n");
+  EXPECT_NE(screen.find("WHAT FONT NUMBER ?\n\nError 27  at pgm-ctr: 29\nstatus=1\nended.\n"), std::string::npos)
       << screen;
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
 }
