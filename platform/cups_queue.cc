@@ -28,10 +28,10 @@ class CupsQueue : public PrintQueue {
       *message = LastError("the job could not be created");
       return false;
     }
-    bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, name.c_str(), job, title.c_str(),
-                                  CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE &&
-                cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.data(), data.size()) ==
-                    HTTP_STATUS_CONTINUE;
+    bool sent =
+        cupsStartDocument(CUPS_HTTP_DEFAULT, name.c_str(), job, title.c_str(), CUPS_FORMAT_RAW,
+                          1) == HTTP_STATUS_CONTINUE &&
+        cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.data(), data.size()) == HTTP_STATUS_CONTINUE;
     if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.c_str()) != IPP_STATUS_OK || !sent) {
       *message = LastError("the job could not be sent");
       cupsCancelJob2(CUPS_HTTP_DEFAULT, name.c_str(), job, 0);

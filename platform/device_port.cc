@@ -28,9 +28,12 @@ PrinterStatus StatusOfOpenErrno(int errno_value) {
     case ENODEV:
     case EBUSY:
     case EAGAIN:
-    case ETIMEDOUT: return PrinterStatus::kTimeout;
-    case ENOSPC: return PrinterStatus::kOutOfPaper;
-    default: return PrinterStatus::kIoError;
+    case ETIMEDOUT:
+      return PrinterStatus::kTimeout;
+    case ENOSPC:
+      return PrinterStatus::kOutOfPaper;
+    default:
+      return PrinterStatus::kIoError;
   }
 }
 
@@ -71,17 +74,23 @@ PortResult DevicePort::Write(std::string_view bytes) {
   }
   DeadlineWriteResult result = WriteWithDeadline(fd_, bytes, stall_ms_, false);
   switch (result.outcome) {
-    case DeadlineWriteResult::Outcome::kDone: return {result.done, PrinterStatus::kOk};
+    case DeadlineWriteResult::Outcome::kDone:
+      return {result.done, PrinterStatus::kOk};
     case DeadlineWriteResult::Outcome::kStalled:
       return {result.done, StatusOfLpStatus(status_->Read(fd_), PrinterStatus::kTimeout)};
-    case DeadlineWriteResult::Outcome::kFailed: break;
+    case DeadlineWriteResult::Outcome::kFailed:
+      break;
   }
   switch (result.error) {
-    case ENOSPC: return {result.done, PrinterStatus::kOutOfPaper};
+    case ENOSPC:
+      return {result.done, PrinterStatus::kOutOfPaper};
     case ETIMEDOUT:
-    case ENODEV: return {result.done, PrinterStatus::kTimeout};  // switched off or unplugged
-    case EIO: return {result.done, StatusOfLpStatus(status_->Read(fd_), PrinterStatus::kIoError)};
-    default: return {result.done, PrinterStatus::kIoError};
+    case ENODEV:
+      return {result.done, PrinterStatus::kTimeout};  // switched off or unplugged
+    case EIO:
+      return {result.done, StatusOfLpStatus(status_->Read(fd_), PrinterStatus::kIoError)};
+    default:
+      return {result.done, PrinterStatus::kIoError};
   }
 }
 

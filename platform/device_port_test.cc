@@ -158,9 +158,9 @@ TEST_F(DevicePortTest, DevicesThatTakeNothing) {
     PrinterStatus expected;
   };
   const Case cases[] = {
-      {"/dev/full", PrinterStatus::kOutOfPaper},          // ENOSPC
-      {"/dev/usb/lp-none", PrinterStatus::kTimeout},      // unplugged or switched off
-      {fifo, PrinterStatus::kTimeout},                    // no reader: nobody there
+      {"/dev/full", PrinterStatus::kOutOfPaper},      // ENOSPC
+      {"/dev/usb/lp-none", PrinterStatus::kTimeout},  // unplugged or switched off
+      {fifo, PrinterStatus::kTimeout},                // no reader: nobody there
       {(dir.path() / "none" / "x").string(), PrinterStatus::kTimeout},
   };
   for (const Case& c : cases) {

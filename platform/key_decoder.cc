@@ -18,14 +18,22 @@ void KeyDecoder::Ground(unsigned char byte, std::vector<Key>& keys) {
   bool after_cr = after_cr_;
   after_cr_ = byte == '\r';
   switch (byte) {
-    case kEscByte: state_ = State::kEsc; return;
-    case kCtrlC: interrupted_ = true; return;
-    case '\r': keys.push_back({Key::Kind::kEnter}); return;
+    case kEscByte:
+      state_ = State::kEsc;
+      return;
+    case kCtrlC:
+      interrupted_ = true;
+      return;
+    case '\r':
+      keys.push_back({Key::Kind::kEnter});
+      return;
     case '\n':
       if (!after_cr) keys.push_back({Key::Kind::kEnter});
       return;
     case 8:
-    case 127: keys.push_back({Key::Kind::kBackspace}); return;
+    case 127:
+      keys.push_back({Key::Kind::kBackspace});
+      return;
     default:
       if (byte >= 32 && byte <= 126) {
         keys.push_back({Key::Kind::kChar, byte});
@@ -39,7 +47,9 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
   for (char c : bytes) {
     auto byte = static_cast<unsigned char>(c);
     switch (state_) {
-      case State::kGround: Ground(byte, keys); break;
+      case State::kGround:
+        Ground(byte, keys);
+        break;
       case State::kEsc:
         if (byte == '[') {
           state_ = State::kCsi;

@@ -28,7 +28,10 @@ class KeyDecoder {
   /// True once Ctrl-C has been typed.
   bool interrupted() const { return interrupted_; }
   /// Forgets an unfinished sequence (the keys typed ahead are being dropped).
-  void Reset() { state_ = State::kGround; after_cr_ = false; }
+  void Reset() {
+    state_ = State::kGround;
+    after_cr_ = false;
+  }
 
  private:
   enum class State { kGround, kEsc, kCsi, kCsiWithParameters, kSs3 };

@@ -16,13 +16,27 @@ std::string Describe(const std::vector<Key>& keys) {
   std::string out;
   for (const Key& key : keys) {
     switch (key.kind) {
-      case Key::Kind::kChar: out += static_cast<char>(key.code); break;
-      case Key::Kind::kEnter: out += "\r"; break;
-      case Key::Kind::kBackspace: out += "\b"; break;
-      case Key::Kind::kLeft: out += "<"; break;
-      case Key::Kind::kEsc: out += "~"; break;
-      case Key::Kind::kOther: out += "?"; break;
-      case Key::Kind::kEndOfInput: out += "$"; break;
+      case Key::Kind::kChar:
+        out += static_cast<char>(key.code);
+        break;
+      case Key::Kind::kEnter:
+        out += "\r";
+        break;
+      case Key::Kind::kBackspace:
+        out += "\b";
+        break;
+      case Key::Kind::kLeft:
+        out += "<";
+        break;
+      case Key::Kind::kEsc:
+        out += "~";
+        break;
+      case Key::Kind::kOther:
+        out += "?";
+        break;
+      case Key::Kind::kEndOfInput:
+        out += "$";
+        break;
     }
   }
   return out;
@@ -49,22 +63,28 @@ TEST(KeyDecoder, EveryKeyFormAsOneReadAndSplitIntoSingleBytes) {
   };
   const Case cases[] = {
       {"aZ 9~", "aZ 9~"},
-      {"A\x08" "B\x7f", "A\bB\b"},
+      {"A\x08"
+       "B\x7f",
+       "A\bB\b"},
       {"x\r", "x\r"},
       {"x\n", "x\r"},
-      {"x\r\n", "x\r"},          // CR LF is one Enter
+      {"x\r\n", "x\r"},  // CR LF is one Enter
       {"\r\r", "\r\r"},
       {"\n\n", "\r\r"},
-      {"ab\x1b[D", "ab<"},      // Left, CSI form
-      {"ab\x1bOD", "ab<"},      // Left, SS3 form
-      {"\x1b[A\x1b[B\x1b[C", ""},                    // other arrows are swallowed
-      {"\x1b[1;5D\x1b[2~\x1b[15~\x1b[11;2~", ""},    // with parameters, function keys
-      {"\x1bOP\x1bOA\x1bO2P", ""},                   // SS3 keys, a modified one too
+      {"ab\x1b[D", "ab<"},                         // Left, CSI form
+      {"ab\x1bOD", "ab<"},                         // Left, SS3 form
+      {"\x1b[A\x1b[B\x1b[C", ""},                  // other arrows are swallowed
+      {"\x1b[1;5D\x1b[2~\x1b[15~\x1b[11;2~", ""},  // with parameters, function keys
+      {"\x1bOP\x1bOA\x1bO2P", ""},                 // SS3 keys, a modified one too
       {"\x1b[D1", "<1"},
-      {"\x1b" "a", "~a"},       // Esc followed at once by another key
+      {"\x1b"
+       "a",
+       "~a"},  // Esc followed at once by another key
       {"\x1b\x1b[D", "~<"},
-      {"\x1b[\x01" "b", "?b"},  // a control byte breaks off a sequence
-      {"\t\x01\x1c", "???"},    // other control bytes are keys the editor ignores
+      {"\x1b[\x01"
+       "b",
+       "?b"},                 // a control byte breaks off a sequence
+      {"\t\x01\x1c", "???"},  // other control bytes are keys the editor ignores
       {"\x80\xff", "??"},
   };
   for (const Case& c : cases) {
@@ -80,7 +100,7 @@ TEST(KeyDecoder, LoneEscAfterTheWaitAndUnfinishedSequences) {
   EXPECT_EQ(Decode({"\x1b", "|", "\x1b", "|"}), "~~");
   EXPECT_EQ(Decode({"\x1b[", "|", "D"}), "D");  // the wait drops a begun sequence
   EXPECT_EQ(Decode({"\x1b[1;", "5", "D", "x"}), "x");
-  EXPECT_EQ(Decode({"|", "a", "|"}), "a");      // a wait with nothing pending does nothing
+  EXPECT_EQ(Decode({"|", "a", "|"}), "a");  // a wait with nothing pending does nothing
 }
 
 TEST(KeyDecoder, StateAndInterrupt) {
@@ -90,7 +110,10 @@ TEST(KeyDecoder, StateAndInterrupt) {
   EXPECT_TRUE(decoder.waiting());
   decoder.Reset();
   EXPECT_FALSE(decoder.waiting());
-  decoder.Feed("ab\x03" "c", keys);
+  decoder.Feed(
+      "ab\x03"
+      "c",
+      keys);
   EXPECT_TRUE(decoder.interrupted());
   EXPECT_EQ(Describe(keys), "abc");
 }

@@ -41,24 +41,23 @@ std::unique_ptr<PrinterPort> MakePrinterPort(const char* target, const std::stri
       *error = "TALVEN_PRINTER=" + value + ": these programs were built without CUPS";
       return nullptr;
     }
-    return std::make_unique<CupsPort>(value.substr(kCupsScheme.size()), job_title,
-                                      MakeCupsQueue());
+    return std::make_unique<CupsPort>(value.substr(kCupsScheme.size()), job_title, MakeCupsQueue());
   }
   if (IsDevice(value)) return std::make_unique<DevicePort>(value);
   return std::make_unique<FilePort>(value);
 }
 
 std::string PrinterTargetHelp() {
-  std::string help = std::string(
-                         "  TALVEN_PRINTER  where the printer output goes (default: the file ") +
-                     kDefaultPrinterFile +
-                     " in the\n"
-                     "                  current directory):\n"
-                     "                    a file path          the bytes are appended\n"
-                     "                    /dev/usb/lp0         a USB printer (or /dev/lp0, the\n"
-                     "                                         first parallel port)\n"
-                     "                    socket://HOST[:PORT] a network printer's raw port\n"
-                     "                                         (9100 when no port is given)\n";
+  std::string help =
+      std::string("  TALVEN_PRINTER  where the printer output goes (default: the file ") +
+      kDefaultPrinterFile +
+      " in the\n"
+      "                  current directory):\n"
+      "                    a file path          the bytes are appended\n"
+      "                    /dev/usb/lp0         a USB printer (or /dev/lp0, the\n"
+      "                                         first parallel port)\n"
+      "                    socket://HOST[:PORT] a network printer's raw port\n"
+      "                                         (9100 when no port is given)\n";
   if (HaveCups()) {
     help +=
         "                    cups:QUEUE           a CUPS print queue, the job sent when the\n"

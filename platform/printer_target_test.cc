@@ -56,7 +56,8 @@ TEST(PrinterTarget, EachFormChoosesItsPort) {
     EXPECT_EQ(error, "TALVEN_PRINTER=cups:DeskJet: these programs were built without CUPS");
   }
   EXPECT_EQ(port("socket://printer:99999"), nullptr);
-  EXPECT_EQ(error, "TALVEN_PRINTER=socket://printer:99999: the port is not a number from 1 to 65535");
+  EXPECT_EQ(error,
+            "TALVEN_PRINTER=socket://printer:99999: the port is not a number from 1 to 65535");
 }
 
 TEST(PrinterTarget, HelpOfTheProgramsListsTheTargets) {

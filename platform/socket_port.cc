@@ -1,6 +1,7 @@
 #include "platform/socket_port.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -8,7 +9,6 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <linux/sockios.h>
 
 #include <cerrno>
 #include <chrono>
@@ -81,7 +81,8 @@ bool ParseSocketTarget(std::string_view target, SocketTarget* parsed, std::strin
     port = rest.substr(colon + 1);
     if (port.empty()) port = "?";
   }
-  if (host.empty() || host.find_first_of(bracketed ? "/[]@ " : "/[]:@ ") != std::string_view::npos) {
+  if (host.empty() ||
+      host.find_first_of(bracketed ? "/[]@ " : "/[]:@ ") != std::string_view::npos) {
     *error = "no host name, or a host name with a character that does not belong there";
     return false;
   }
@@ -145,9 +146,12 @@ PortResult SocketPort::Write(std::string_view bytes) {
   }
   DeadlineWriteResult result = WriteWithDeadline(fd_, bytes, timing_.stall_ms, true);
   switch (result.outcome) {
-    case DeadlineWriteResult::Outcome::kDone: return {result.done, PrinterStatus::kOk};
-    case DeadlineWriteResult::Outcome::kStalled: return {result.done, PrinterStatus::kTimeout};
-    case DeadlineWriteResult::Outcome::kFailed: break;
+    case DeadlineWriteResult::Outcome::kDone:
+      return {result.done, PrinterStatus::kOk};
+    case DeadlineWriteResult::Outcome::kStalled:
+      return {result.done, PrinterStatus::kTimeout};
+    case DeadlineWriteResult::Outcome::kFailed:
+      break;
   }
   if (result.error == ETIMEDOUT) return {result.done, PrinterStatus::kTimeout};
   broken_ = true;  // the rest of the job cannot follow what went out

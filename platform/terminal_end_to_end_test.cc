@@ -77,8 +77,8 @@ const std::string kBin = TALVEN_BIN_DIR;
 // and "ended." once the shell is done.
 std::string RunLine(const ScopedTempDir& dir, const std::string& program,
                     const std::string& printer = "out.prn") {
-  dir.WriteFile("run.sh", "sh -c 'echo $$ > pid; exec env TALVEN_PRINTER=" + printer + " " +
-                              kBin + "/" + program + "'\necho status=$?\n");
+  dir.WriteFile("run.sh", "sh -c 'echo $$ > pid; exec env TALVEN_PRINTER=" + printer + " " + kBin +
+                              "/" + program + "'\necho status=$?\n");
   return "stty -g > before; sh run.sh; stty -g > after; echo ended.\"\"";
 }
 
@@ -146,8 +146,8 @@ TEST(TerminalEndToEnd, SignalsAtAnEntryRestoreTheTerminal) {
     if (c.typed) {
       terminal.Keys(c.how);
     } else {
-      std::system(("kill -" + std::string(c.how) + " $(cat '" + dir.path().string() + "/pid')")
-                      .c_str());
+      std::system(
+          ("kill -" + std::string(c.how) + " $(cat '" + dir.path().string() + "/pid')").c_str());
     }
     std::string screen = terminal.WaitFor("status=" + std::to_string(c.status) + "\nended.\n");
     EXPECT_NE(screen.find("WHAT FONT NUMBER ? 5\n"), std::string::npos) << c.how << "\n" << screen;
@@ -164,8 +164,9 @@ TEST(TerminalEndToEnd, AResizeRedrawsAndANarrowTerminalStillWorks) {
   terminal.WaitFor("WHAT FONT NUMBER ?");
   terminal.Tmux("resize-window -x 40 -y 20");
   // Drawn again, each line of the screen is cut at the terminal's edge instead of wrapped.
-  terminal.WaitFor("\n\nYou must tell the program the number of\nthis program is finished. If you don't,\n"
-                   "default font when you leave this program\n\nWHAT FONT NUMBER ?");
+  terminal.WaitFor(
+      "\n\nYou must tell the program the number of\nthis program is finished. If you don't,\n"
+      "default font when you leave this program\n\nWHAT FONT NUMBER ?");
   terminal.Type("9");
   terminal.Keys("Enter");
   std::string screen = terminal.WaitFor("\nended.\n");
@@ -182,7 +183,8 @@ TEST(TerminalEndToEnd, ErrorReportRestoresTheTerminal) {
   terminal.WaitFor("WHAT FONT NUMBER ?");
   terminal.Keys("Enter");
   std::string screen = terminal.WaitFor("\nended.\n");
-  EXPECT_NE(screen.find("WHAT FONT NUMBER ?\n\nError 27  at pgm-ctr: 29\nstatus=1\nended.\n"), std::string::npos)
+  EXPECT_NE(screen.find("WHAT FONT NUMBER ?\n\nError 27  at pgm-ctr: 29\nstatus=1\nended.\n"),
+            std::string::npos)
       << screen;
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
 }

@@ -1,14 +1,13 @@
 #include "platform/terminal_front_end.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <signal.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include "platform/cursor_report.h"

@@ -11,8 +11,8 @@ constexpr const char* kGreyOnBlack = "\x1b[0;37;40m";
 constexpr const char* kEraseToLineEnd = "\x1b[K";
 
 void AppendCursorPosition(int terminal_row, int terminal_column, std::string& out) {
-  out += "\x1b[" + std::to_string(terminal_row + 1) + ";" + std::to_string(terminal_column + 1) +
-         "H";
+  out +=
+      "\x1b[" + std::to_string(terminal_row + 1) + ";" + std::to_string(terminal_column + 1) + "H";
 }
 
 }  // namespace
@@ -131,8 +131,8 @@ std::string TerminalRenderer::Render(const Screen& screen) {
     scrolls_ = 0;
   }
   for (int r = 0; r < geometry_.rows; ++r) RenderRow(screen, r, out);
-  MoveTo(std::min(screen.row(), geometry_.rows - 1), std::min(screen.column(), geometry_.columns - 1),
-         out);
+  MoveTo(std::min(screen.row(), geometry_.rows - 1),
+         std::min(screen.column(), geometry_.columns - 1), out);
   return out;
 }
 
