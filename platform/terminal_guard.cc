@@ -44,6 +44,8 @@ void WriteAll(int fd, const char* data, size_t size) {
 void RestoreNow() {
   if (!g_active) return;
   g_active = 0;
+  // CAN ends an escape sequence that the signal may have cut in half.
+  WriteAll(g_out_fd, "\x18", 1);
   int index = g_exit_index;
   WriteAll(g_out_fd, g_exit_codes[index], static_cast<size_t>(g_exit_length[index]));
   tcsetattr(g_tty_fd, TCSANOW, &g_saved);
