@@ -1,16 +1,32 @@
 #include "common/printer_channel.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace talven {
 namespace {
 
-// Lays out one statement exactly as if its bytes went out one by one, remembering the counter
-// after each byte, so that a failure part way can leave the counter where it would have stood.
+// Lays out one statement exactly as if its bytes went out one by one. With a limit it stops
+// after that many bytes, which tells where the counter stood when the printer took no more.
 class StatementBuilder {
  public:
-  explicit StatementBuilder(int column) : column_(column) {}
+  StatementBuilder(int column, size_t limit = static_cast<size_t>(-1))
+      : column_(column), limit_(limit) {}
 
+  void Lay(const Item* begin, const Item* end, End line_end) {
+    for (const Item* it = begin; it != end; ++it) {
+      if (it->kind() == Item::Kind::kTab) {
+        Tab(it->tab_column());
+      } else {
+        Text(it->text());
+      }
+    }
+    if (line_end == End::kLine) LineEnd();
+  }
+
+  const std::string& bytes() const { return bytes_; }
+  int column() const { return column_; }
+
+ private:
   void Text(std::string_view text) {
     if (!text.empty() && column_ + text.size() > PrinterChannel::kWidth) LineEnd();
     for (char c : text) Byte(c);
@@ -19,35 +35,29 @@ class StatementBuilder {
   void Tab(int n) {
     int target = TabTarget(n);
     if (target < column_) LineEnd();
-    while (column_ < target) Byte(' ');
+    while (column_ < target && Byte(' ')) {
+    }
   }
 
   void LineEnd() {
-    Raw('\r');
-    Raw('\n');
-    column_ = 0;
-    counters_.back() = 0;
+    if (Raw('\r') && Raw('\n')) column_ = 0;
   }
 
-  const std::string& bytes() const { return bytes_; }
-  int CounterAfter(size_t count, int start) const {
-    return count == 0 ? start : counters_[count - 1];
+  bool Byte(char c) {
+    if (!Raw(c)) return false;
+    if (++column_ == PrinterChannel::kWidth) LineEnd();
+    return true;
   }
 
- private:
-  void Byte(char c) {
-    ++column_;
-    Raw(c);
-    if (column_ == PrinterChannel::kWidth) LineEnd();
-  }
-  void Raw(char c) {
+  bool Raw(char c) {
+    if (bytes_.size() >= limit_) return false;
     bytes_.push_back(c);
-    counters_.push_back(column_);
+    return true;
   }
 
   int column_;
+  size_t limit_;
   std::string bytes_;
-  std::vector<int> counters_;
 };
 
 }  // namespace
@@ -64,25 +74,18 @@ int PrinterErrorNumber(PrinterStatus status) {
 
 void PrinterChannel::Print(const Item* begin, const Item* end, End line_end, Where where) {
   StatementBuilder statement(column_);
-  for (const Item* it = begin; it != end; ++it) {
-    const Item& item = *it;
-    if (item.kind() == Item::Kind::kTab) {
-      statement.Tab(item.tab_column());
-    } else {
-      statement.Text(item.text());
-    }
-  }
-  if (line_end == End::kLine) statement.LineEnd();
+  statement.Lay(begin, end, line_end);
   const std::string& bytes = statement.bytes();
   if (bytes.empty()) return;
 
   PortResult result = port_.Write(bytes);
   if (result.status == PrinterStatus::kOk && result.accepted >= bytes.size()) {
-    column_ = statement.CounterAfter(bytes.size(), column_);
+    column_ = statement.column();
     return;
   }
-  size_t accepted = std::min(result.accepted, bytes.size());
-  column_ = statement.CounterAfter(accepted, column_);
+  StatementBuilder sent(column_, std::min(result.accepted, bytes.size()));
+  sent.Lay(begin, end, line_end);
+  column_ = sent.column();
   PrinterStatus status =
       result.status == PrinterStatus::kOk ? PrinterStatus::kIoError : result.status;
   RaiseError(PrinterErrorNumber(status), where);

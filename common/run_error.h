@@ -1,14 +1,22 @@
 #pragma once
 
 #include <exception>
-#include <source_location>
 #include <string>
 
 namespace talven {
 
 /// The place of a statement in a program: operations that can fail take it as a defaulted last
-/// argument, so the error report names the line of the program that called them.
-using Where = std::source_location;
+/// argument, `Where where = Where::current()`, so the error report names the line of the program
+/// that called them. (A default argument is evaluated where the call is written.)
+class Where {
+ public:
+  static constexpr Where current(unsigned line = __builtin_LINE()) { return Where(line); }
+  constexpr unsigned line() const { return line_; }
+
+ private:
+  constexpr explicit Where(unsigned line) : line_(line) {}
+  unsigned line_;
+};
 
 /// Numbers of the run-time errors the suite can meet.
 namespace err {

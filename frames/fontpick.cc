@@ -9,7 +9,7 @@ void RunFontpick(Machine& m) {
   std::string font_text = NumberText(font_number);
 
   m.printer.Print({"\x0f"});  // SI: print with the primary font
-  m.printer.Print({kEsc, "(", font_text, "X"});
+  m.printer.Print({kEsc, "(" + font_text + "X"});
 }
 
 }  // namespace talven

@@ -17,7 +17,7 @@ void RunVeldra3(Machine& m) {
   std::string font = screen.InputText("WHAT FONT NUMBER ");
 
   PrintFrame(m.printer, kDividedFrame);
-  if (!font.empty()) m.printer.Print({kEsc, "(", font, "X"});
+  if (!font.empty()) m.printer.Print({kEsc, "(" + font + "X"});
   m.printer.Print({"\f"}, End::kNone);
 
   screen.Cls();

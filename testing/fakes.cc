@@ -1,5 +1,8 @@
 #include "testing/fakes.h"
 
+#include "common/run_error.h"
+
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -37,6 +40,65 @@ PortResult RecordingPort::Write(std::string_view bytes) {
   }
   bytes_.append(bytes);
   return {bytes.size(), PrinterStatus::kOk};
+}
+
+namespace {
+
+class MemoryReader : public DiskReader {
+ public:
+  MemoryReader(std::string data, size_t read_size) : data_(std::move(data)), read_size_(read_size) {}
+  long Read(char* buffer, size_t size) override {
+    size_t n = std::min({size, read_size_, data_.size() - pos_});
+    data_.copy(buffer, n, pos_);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string data_;
+  size_t read_size_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+class MemoryWriter : public DiskWriter {
+ public:
+  MemoryWriter(MemoryDisk& disk, std::string name) : disk_(disk), name_(std::move(name)) {}
+  int Write(std::string_view bytes) override {
+    if (disk_.written_ + bytes.size() > disk_.capacity_) {
+      size_t room = disk_.capacity_ - std::min(disk_.capacity_, disk_.written_);
+      data_.append(bytes.substr(0, room));
+      disk_.written_ += room;
+      return err::kDiskFull;
+    }
+    disk_.written_ += bytes.size();
+    data_.append(bytes);
+    return 0;
+  }
+  int Commit() override {
+    disk_.files_[name_] = data_;
+    return 0;
+  }
+
+ private:
+  MemoryDisk& disk_;
+  std::string name_;
+  std::string data_;
+};
+
+int MemoryDisk::OpenForReading(const std::string& name, std::unique_ptr<DiskReader>* reader) {
+  if (auto f = failures_.find(name); f != failures_.end()) return f->second;
+  auto it = files_.find(name);
+  if (it == files_.end()) return err::kFileNotFound;
+  *reader = std::make_unique<MemoryReader>(it->second, read_size_);
+  return 0;
+}
+
+int MemoryDisk::OpenForWriting(const std::string& name, std::unique_ptr<DiskWriter>* writer) {
+  if (auto f = failures_.find(name); f != failures_.end()) return f->second;
+  *writer = std::make_unique<MemoryWriter>(*this, name);
+  return 0;
 }
 
 std::string Hex(std::string_view hex) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <deque>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/disk.h"
 #include "common/keyboard.h"
 #include "common/printer_port.h"
 
@@ -55,6 +58,28 @@ class RecordingSleeper : public Sleeper {
 
  private:
   std::vector<int> slept_;
+};
+
+/// Files in memory, by their prepared names. It can be told to refuse names with an error, to
+/// fill up after some bytes (error 61), and to hand out data in small reads.
+class MemoryDisk : public Disk {
+ public:
+  int OpenForReading(const std::string& name, std::unique_ptr<DiskReader>* reader) override;
+  int OpenForWriting(const std::string& name, std::unique_ptr<DiskWriter>* writer) override;
+
+  std::map<std::string, std::string>& files() { return files_; }
+  void FailName(const std::string& name, int error) { failures_[name] = error; }
+  /// Writes fail with error 61 once this many bytes have been written in all.
+  void FillAfter(size_t bytes) { capacity_ = bytes; }
+  void set_read_size(size_t size) { read_size_ = size; }
+
+ private:
+  friend class MemoryWriter;
+  std::map<std::string, std::string> files_;
+  std::map<std::string, int> failures_;
+  size_t capacity_ = static_cast<size_t>(-1);
+  size_t written_ = 0;
+  size_t read_size_ = 1 << 20;
 };
 
 /// The bytes of a hexadecimal text such as "0F 0D 0A".
