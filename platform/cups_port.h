@@ -20,8 +20,9 @@ class PrintQueue {
 
 /// True when the programs were built with CUPS.
 bool HaveCups();
-/// The CUPS spooler through libcups (a spooler that refuses every job when built without it).
-std::unique_ptr<PrintQueue> MakeCupsQueue();
+/// The CUPS spooler through libcups (a spooler that refuses every job when built without it):
+/// the one the system is set up to use, or the one at `server` ("host:port").
+std::unique_ptr<PrintQueue> MakeCupsQueue(const std::string& server = "");
 
 /// A CUPS queue as the printer: "cups:QUEUE", or "cups:" for the default queue. The bytes are
 /// collected and sent as one raw job when the program ends, whichever way; a program that

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake_ipp_server.h"
+
 namespace talven {
 namespace {
 
@@ -67,14 +69,52 @@ TEST(CupsPort, ARefusedJobIsReportedWithTheQueuesMessage) {
   EXPECT_EQ(message, "cups: (the default queue): the print job was not accepted: No default");
 }
 
-TEST(CupsQueue, ASpoolerThatCannotBeReached) {
-  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
-  // libcups itself, pointed at a port where no spooler listens.
-  setenv("CUPS_SERVER", "127.0.0.1:1", 1);
+// libcups itself against a fake spooler.
+class CupsQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+  }
+};
+
+TEST_F(CupsQueueTest, AJobReachesTheQueueAsOneRawDocument) {
+  testing::FakeIppServer spooler("DeskJet");
+  const std::string data("\x1b(s10H\r\n\0\xdc\x0c", 10);
   std::string message;
-  EXPECT_FALSE(MakeCupsQueue()->Submit("DeskJet", "VELDRA3", "bytes", &message));
+  ASSERT_TRUE(MakeCupsQueue(spooler.address())->Submit("DeskJet", "VELDRA3", data, &message))
+      << message;
+  std::string create_job_name;
+  std::string format;
+  std::string document;
+  int documents = 0;
+  for (const auto& request : spooler.requests()) {
+    if (request.operation == 0x0005) create_job_name = request.attributes.at("job-name");
+    if (request.operation == 0x0006) {
+      ++documents;
+      format = request.attributes.at("document-format");
+      document = request.document;
+    }
+  }
+  EXPECT_EQ(create_job_name, "VELDRA3");
+  EXPECT_EQ(documents, 1);
+  EXPECT_EQ(format, "application/vnd.cups-raw");
+  EXPECT_EQ(document, data);
+}
+
+TEST_F(CupsQueueTest, TheQueuesOwnMessageWhenItRefuses) {
+  testing::FakeIppServer spooler("DeskJet", "Printer is stopped");
+  auto queue = MakeCupsQueue(spooler.address());
+  std::string message;
+  EXPECT_FALSE(queue->Submit("DeskJet", "KOVIN2", "x", &message));
+  EXPECT_EQ(message, "Printer is stopped");
+  EXPECT_FALSE(queue->Submit("LaserJet", "KOVIN2", "x", &message));
+  EXPECT_EQ(message, "The printer or class does not exist.");
+}
+
+TEST_F(CupsQueueTest, ASpoolerThatCannotBeReached) {
+  std::string message;
+  EXPECT_FALSE(MakeCupsQueue("127.0.0.1:1")->Submit("DeskJet", "VELDRA3", "bytes", &message));
   EXPECT_FALSE(message.empty());
-  unsetenv("CUPS_SERVER");
 }
 
 }  // namespace

@@ -13,8 +13,12 @@ std::string LastError(const char* otherwise) {
 
 class CupsQueue : public PrintQueue {
  public:
+  explicit CupsQueue(std::string server) : server_(std::move(server)) {}
+
   bool Submit(const std::string& queue, const std::string& title, std::string_view data,
               std::string* message) override {
+    // Also drops a connection that libcups kept to another spooler.
+    if (!server_.empty()) cupsSetServer(server_.c_str());
     cups_dest_t* dest =
         cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
     if (!dest) {
@@ -39,12 +43,17 @@ class CupsQueue : public PrintQueue {
     }
     return true;
   }
+
+ private:
+  std::string server_;
 };
 
 }  // namespace
 
 bool HaveCups() { return true; }
 
-std::unique_ptr<PrintQueue> MakeCupsQueue() { return std::make_unique<CupsQueue>(); }
+std::unique_ptr<PrintQueue> MakeCupsQueue(const std::string& server) {
+  return std::make_unique<CupsQueue>(server);
+}
 
 }  // namespace talven

@@ -17,6 +17,8 @@ class NoCupsQueue : public PrintQueue {
 
 bool HaveCups() { return false; }
 
-std::unique_ptr<PrintQueue> MakeCupsQueue() { return std::make_unique<NoCupsQueue>(); }
+std::unique_ptr<PrintQueue> MakeCupsQueue(const std::string&) {
+  return std::make_unique<NoCupsQueue>();
+}
 
 }  // namespace talven

@@ -9,9 +9,11 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/cups_port.h"
 #include "platform/device_port.h"
+#include "platform/fake_ipp_server.h"
 #include "platform/file_port.h"
 #include "platform/socket_port.h"
 #include "testing/program_harness.h"
@@ -113,13 +115,32 @@ TEST(PrinterTarget, AProgramPrintsToANetworkPrinter) {
   EXPECT_EQ(received, dir.ReadFile("out.prn"));
 }
 
+TEST(PrinterTarget, AProgramPrintsToACupsQueue) {
+  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+  ScopedTempDir dir;
+  ASSERT_EQ(RunWithPrinter("VELDRA3", "out.prn", "12\r", dir).status, 0);
+  testing::FakeIppServer spooler("DeskJet");
+  auto run =
+      RunWithPrinter("VELDRA3", "cups:DeskJet", "12\r", dir, "CUPS_SERVER=" + spooler.address());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  std::vector<std::string> documents;
+  for (const auto& request : spooler.requests()) {
+    if (request.operation == 0x0006) documents.push_back(request.document);
+  }
+  ASSERT_EQ(documents.size(), 1u);
+  EXPECT_EQ(documents[0], dir.ReadFile("out.prn"));
+}
+
 TEST(PrinterTarget, AJobTheQueueRefusesIsReportedAtTheEnd) {
   if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
   ScopedTempDir dir;
-  auto run = RunWithPrinter("VELDRA3", "cups:DeskJet", "12\r", dir, "CUPS_SERVER=127.0.0.1:1");
+  testing::FakeIppServer spooler("DeskJet", "Printer is stopped");
+  auto run =
+      RunWithPrinter("VELDRA3", "cups:DeskJet", "12\r", dir, "CUPS_SERVER=" + spooler.address());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("VELDRA3"), std::string::npos);  // the dialogue ran to its end
-  EXPECT_EQ(run.err.rfind("cups:DeskJet: the print job was not accepted: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err, "cups:DeskJet: the print job was not accepted: Printer is stopped\n");
 }
 
 }  // namespace
