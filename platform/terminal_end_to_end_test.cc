@@ -156,6 +156,27 @@ TEST(TerminalEndToEnd, SignalsAtAnEntryRestoreTheTerminal) {
   }
 }
 
+TEST(TerminalEndToEnd, ASignalDuringAPauseRestoresTheTerminal) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  Terminal terminal(dir);
+  terminal.Command(RunLine(dir, "KOVIN2"));
+  terminal.WaitFor("WHEN YOU ARE FINISHED WITH THIS PROGRAM ?");
+  terminal.Type("12");
+  terminal.Keys("Enter");
+  terminal.WaitFor("WHICH NUMBER ?");
+  terminal.Type("9");
+  terminal.Keys("Enter");
+  // The program beeps, shows its message and pauses for seconds: it is stopped in the pause.
+  terminal.WaitFor("the program will restart.");
+  std::system(("kill -TERM $(cat '" + dir.path().string() + "/pid')").c_str());
+  std::string screen = terminal.WaitFor("status=143\nended.\n");
+  // The message stays; below it only what the shell says.
+  EXPECT_NE(screen.find("you have), then the program will restart.\n"), std::string::npos)
+      << screen;
+  EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
+}
+
 TEST(TerminalEndToEnd, AResizeRedrawsAndANarrowTerminalStillWorks) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   ScopedTempDir dir;
