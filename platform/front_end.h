@@ -25,7 +25,8 @@ class FrontEnd {
 /// The front end for standard input and output: a plain stream of keys and a transcript.
 std::unique_ptr<FrontEnd> MakeStreamFrontEnd();
 
-/// The terminal front end when standard input and output are a terminal, else the stream one.
+/// The terminal front end when standard input and output are a terminal that knows escape codes
+/// (TERM set and not "dumb"), else the stream one.
 std::unique_ptr<FrontEnd> MakeFrontEnd();
 
 }  // namespace talven
