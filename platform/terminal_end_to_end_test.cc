@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -30,19 +31,17 @@ std::string Output(const std::string& command) {
 
 bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
-// A tmux server of its own with one shell window in `dir`.
+// A tmux server of its own, its socket in `dir`, with one shell window in `dir`.
 class Terminal {
  public:
-  explicit Terminal(const ScopedTempDir& dir) {
-    static int count = 0;
-    server_ = "talven-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+  explicit Terminal(const ScopedTempDir& dir) : socket_((dir.path() / ".tmux").string()) {
     Tmux("-f /dev/null new-session -d -x 80 -y 25 -c '" + dir.path().string() +
          "' \"env -i PATH=/usr/bin:/bin TERM=screen LANG=C.UTF-8 PS1='$ ' sh\"");
   }
   ~Terminal() { Tmux("kill-server"); }
 
   std::string Tmux(const std::string& arguments) const {
-    return Output("tmux -L " + server_ + " " + arguments + " 2>&1");
+    return Output("tmux -S '" + socket_ + "' " + arguments + " 2>&1");
   }
   /// Types a shell command line and Enter.
   void Command(const std::string& line) const {
@@ -67,7 +66,7 @@ class Terminal {
   }
 
  private:
-  std::string server_;
+  std::string socket_;
 };
 
 const std::string kBin = TALVEN_BIN_DIR;
