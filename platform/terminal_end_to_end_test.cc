@@ -110,6 +110,42 @@ TEST(TerminalEndToEnd, Veldra3QuestionEditingAndTheNoticeLeftOnScreen) {
   EXPECT_EQ(printed.substr(printed.size() - 8), Hex("1B 28 31 32 58 0D 0A 0C"));
 }
 
+TEST(TerminalEndToEnd, Veldra5PrintsALabelOfTheListing) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  dir.WriteFile("FNUM", "\"5\"\r\n\"0\"\r\n");
+  dir.WriteFile("KWF",
+                "\r\n Volume in drive B has no label\r\n Directory of  B:\\\r\n\r\n"
+                "README   TXT      1024  1-02-90  12:00p\r\n"
+                "GAME     EXE     25307  3-17-87  12:00p\r\n");
+  Terminal terminal(dir);
+  terminal.Command(RunLine(dir, "VELDRA5"));
+  terminal.WaitFor("number 0. If you want to change these enter a Y.");
+  // The fonts as they are, a one-line title without moves, the files in the listing's order.
+  for (const char* answer : {"", "1", "3", "", "DISK ONE"}) {
+    terminal.Type(answer);
+    terminal.Keys("Enter");
+  }
+  std::string screen = terminal.WaitFor("WHICH OPTION DO YOU WISH ?");
+  EXPECT_NE(screen.find("2. Print all files in alphabetical order (maximum of 40)."),
+            std::string::npos)
+      << screen;
+  terminal.Type("2");
+  terminal.Keys("Enter");
+  terminal.WaitFor("WHAT ENTRY ?");  // the repeat question
+  terminal.Keys("Enter");
+  terminal.WaitFor("If you want to change these enter a Y.");
+  terminal.Type("q");
+  terminal.Keys("Enter");
+  screen = terminal.WaitFor("\nended.\n");
+  EXPECT_EQ(screen.substr(0, screen.find('\n')), std::string(31, ' ') + "VELDRA5");
+  EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
+  std::string printed = dir.ReadFile("out.prn");
+  EXPECT_NE(printed.find("DISK ONE"), std::string::npos);
+  EXPECT_NE(printed.find("README   TXT"), std::string::npos);
+  EXPECT_NE(printed.find("GAME     EXE"), std::string::npos);
+}
+
 TEST(TerminalEndToEnd, FirstOutputFollowsWhatTheTerminalShows) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   ScopedTempDir dir;
