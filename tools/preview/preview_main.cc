@@ -1,0 +1,21 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "preview_options.h"
+#include "run_preview.h"
+
+int main(int argc, char** argv) {
+  using namespace talven::preview;
+  std::string error;
+  const auto options = ParsePreviewOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::cerr << "talven-preview: " << error << "\n" << kUsage;
+    return 2;
+  }
+  if (options->help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  return RunPreview(*options, std::cerr);
+}
