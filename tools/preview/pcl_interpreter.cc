@@ -170,7 +170,7 @@ void PclInterpreter::PrintCharacter(unsigned char code) {
   // Without end-of-line wrap the printer drops a character that would cross the right margin;
   // past that margin (after a cursor move) the edge of the logical page is the limit.
   const double limit =
-      state_.x >= state_.right_margin ? paper_.logical_width : state_.right_margin;
+      state_.x > state_.right_margin + 1e-6 ? paper_.logical_width : state_.right_margin;
   if (state_.x + advance > limit + 1e-6) return;
   if (code != ' ' && code != 0 && code != 255) {
     MarkPage();
