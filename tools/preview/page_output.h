@@ -14,6 +14,9 @@ namespace talven::preview {
 /// (1/300 inch) from the paper's top left corner; EndPage takes it back.
 class PageOutput {
  public:
+  PageOutput() = default;
+  PageOutput(const PageOutput&) = delete;
+  PageOutput& operator=(const PageOutput&) = delete;
   virtual ~PageOutput() = default;
   virtual cairo_t* BeginPage(const PageFrame& frame) = 0;
   virtual void EndPage(cairo_t* cr) = 0;
