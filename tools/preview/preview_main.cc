@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "preview_options.h"
+#include "release_font_caches.h"
 #include "run_preview.h"
 
 int main(int argc, char** argv) {
@@ -17,5 +18,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  return RunPreview(*options, std::cerr);
+  const int status = RunPreview(*options, std::cerr);
+  ReleaseFontCaches();
+  return status;
 }
