@@ -44,7 +44,22 @@ ChannelStream& ChannelStream::Tab(int n) {
   return *this;
 }
 
-std::string NumberText(int n) { return (n < 0 ? "-" : " ") + std::to_string(std::abs(n)); }
+std::string NumberText(int n) {
+  std::string text(1, n < 0 ? '-' : ' ');
+  text += std::to_string(std::abs(n));
+  return text;
+}
+
+namespace {
+
+/// Joins the pieces of a command text.
+std::string Join(std::initializer_list<std::string_view> pieces) {
+  std::string joined;
+  for (const std::string_view piece : pieces) joined += piece;
+  return joined;
+}
+
+}  // namespace
 
 namespace {
 
@@ -83,7 +98,7 @@ char MirelaLetter(int n) {
 }
 
 void SelectFont(ChannelStream& out, std::string_view font) {
-  if (!font.empty()) out.Esc("(" + std::string(font) + "X");
+  if (!font.empty()) out.Esc(Join({"(", font, "X"}));
 }
 
 void MirelaTitleCell(ChannelStream& out, int n, std::string_view font) {
@@ -102,7 +117,7 @@ std::string MirelaStream(std::string_view favourite_font, std::string_view exit_
     const std::string y = NumberText(n);
     const std::string r = y.substr(y.size() - 2);
     out.Esc("(3@").LineEnd();
-    out.Esc("*p" + y + "Y").Text("\xC4");
+    out.Esc(Join({"*p", y, "Y"})).Text("\xC4");
     if (n == 0) {
       out.Text("\xC4").Esc("*p6X");
       SelectFont(out, favourite_font);
@@ -115,14 +130,14 @@ std::string MirelaStream(std::string_view favourite_font, std::string_view exit_
       MirelaTitleCell(out, n, favourite_font);
     }
     if (r == "00") {
-      out.Esc("*p" + NumberText(n + 6) + "Y");
+      out.Esc(Join({"*p", NumberText(n + 6), "Y"}));
       SelectFont(out, favourite_font);
       out.Number(n).LineEnd();
       if (n == 1500) out.Esc("*p600X").Text("Dot Ruler in increments of 10 dots.").LineEnd();
       if (n > 499 && n < 2350) MirelaTitleCell(out, n, favourite_font);
     }
   }
-  out.Text("\f").Esc("(" + std::string(exit_font) + "X").LineEnd();
+  out.Text("\f").Esc(Join({"(", exit_font, "X"})).LineEnd();
   return out.bytes();
 }
 
@@ -131,7 +146,7 @@ std::string MireloStream() {
   out.Esc("&l0E").LineEnd();
   for (int d = 100; d <= 7300; d += 50) {
     const std::string text = NumberText(d);
-    out.Esc("&a" + text + "V").Text("_");
+    out.Esc(Join({"&a", text, "V"})).Text("_");
     if (d == 100) {
       out.Text("_").LineEnd().LineEnd();
       continue;
@@ -145,7 +160,7 @@ std::string MireloStream() {
       out.LineEnd();
       continue;
     }
-    out.Esc("&a" + NumberText(d + 60) + "V").Number(d).LineEnd();
+    out.Esc(Join({"&a", NumberText(d + 60), "V"})).Number(d).LineEnd();
     if (d == 3600) {
       out.Esc("&a3700V")
           .Text("                    DECIPOINT RULER IN 50 DECIPOINT INCREMENTS")
@@ -176,11 +191,11 @@ std::string VeldraTitleLabelStream(std::string_view title, std::string_view titl
                                    std::string_view exit_font) {
   const std::string column = NumberText(VeldraTitleColumn(static_cast<int>(title.size())));
   ChannelStream out;
-  out.Esc("(s3B").Esc("(" + std::string(title_font) + "X");
-  out.Esc("*p" + NumberText(kVeldraOneLineRow) + "Y");
-  out.Esc("*p" + column + "X").Text(title).LineEnd();
+  out.Esc("(s3B").Esc(Join({"(", title_font, "X"}));
+  out.Esc(Join({"*p", NumberText(kVeldraOneLineRow), "Y"}));
+  out.Esc(Join({"*p", column, "X"})).Text(title).LineEnd();
   out.Esc("(0@");
-  out.Esc("(s10H").Esc("(s12V").Esc("&l6D").Esc("(" + std::string(exit_font) + "X");
+  out.Esc("(s10H").Esc("(s12V").Esc("&l6D").Esc(Join({"(", exit_font, "X"}));
   out.Esc("*p1917Y").Text("AFTER THE CHANGES ABOVE WERE USED, LINE 1 WAS STARTED");
   out.Text(column).Text(" DOTS").LineEnd();
   out.Text("TO THE RIGHT OF THE LEFT MARGIN.").LineEnd();
