@@ -1,0 +1,92 @@
+#include <string_view>
+
+#include "cmdsend/command_list.h"
+#include "cmdsend/parameter_commands.h"
+#include "cmdsend/programs.h"
+#include "common/notice.h"
+#include "common/text_ops.h"
+
+namespace talven {
+namespace {
+
+// The spellings are the program's own and stay as they are.
+constexpr std::string_view kHelpText[] = {
+    "In order to use this program you MUST have previously used the program",
+    "ZENTAL to produce a numbered list of commands for the DeskJet. That list,",
+    "incidently, was taken directly from the Escape Sequence/Control Summary",
+    "in the rear of the manual for the DeskJet PLUS and is in the same order.",
+    "",
+    "Everything you can do with this program can also be done with the program",
+    "OMVAR. OMVAR, of course, does a few other things as well.",
+    "",
+    "To use this program, you should have the list poduced by ZENTAL so you can",
+    "obtain the numbers that will be requested. Also the MERLOX file MUST BE",
+    "IN THE CURRENT DIRECTORY.",
+    "",
+    "The entire purpose of TARRIN is to send commands to the DeskJet printer.",
+    "",
+    "Use the enter key with no entry to quit.",
+    "",
+};
+
+// Command 60 asks for a number of lines but composes nothing from it: it goes on to the list.
+constexpr Number kLinesQuestionCommand = 60;
+
+// A number outside the list gets this line, held on the screen for a moment before the next
+// cycle clears it.
+constexpr std::string_view kOutsideTheList = "COMMAND NUMBERS RUN FROM 0 TO 150.";
+constexpr int kOutsideTheListPauseMs = 2000;
+
+void ShowHelp(Console& screen) {
+  screen.Cls();
+  screen.Print();
+  screen.Print();
+  for (std::string_view line : kHelpText) screen.Print({line});
+}
+
+void SendParameterCommand(Machine& m, const ParameterCommand& command) {
+  if (!command.screen_text.empty()) {
+    for (std::string_view line : command.screen_text) m.console.Print({line});
+    m.console.Print();
+  }
+  std::string answer = m.console.InputText(command.prompt);
+  if (command.empty_answer_starts_over && answer.empty()) return;
+  std::string text = std::string(command.prefix) + answer + std::string(command.final_letter);
+  m.printer.Print({kEsc, text}, End::kNone);
+}
+
+void SendFromList(Machine& m, CommandList& list, Number number) {
+  list.Read(m.file);
+  const std::string* entry = list.Find(RoundToInt(number));
+  if (!entry) {
+    m.console.Print({kOutsideTheList});
+    m.console.Present();
+    m.sleeper.SleepMs(kOutsideTheListPauseMs);
+    return;
+  }
+  m.printer.Print({kEsc, *entry}, End::kNone);
+}
+
+}  // namespace
+
+void RunTarrin(Machine& m) {
+  Console& screen = m.console;
+  CommandList list;
+  for (;;) {
+    ShowHelp(screen);
+    Number number = screen.InputNumber("WHAT IS THE NUMBER OF THE COMMAND YOU WANT TO SEND ");
+    if (number == 0) {
+      screen.Print({"NO VALID ENTRY. PROGRAM TERMINATED."});
+      ShowClosingNotice(screen, "TARRIN");
+      return;
+    }
+    if (const ParameterCommand* command = FindParameterCommand(number)) {
+      SendParameterCommand(m, *command);
+      continue;
+    }
+    if (number == kLinesQuestionCommand) screen.InputText("NUMBER OF LINES ");
+    SendFromList(m, list, number);
+  }
+}
+
+}  // namespace talven

@@ -1,0 +1,9 @@
+#include "cmdsend/programs.h"
+#include "platform/program_main.h"
+
+int main(int argc, char** argv) {
+  return talven::RunProgram(
+      argc, argv,
+      {"TARRIN", "Sends single DeskJet commands chosen by their number in the command list."},
+      talven::RunTarrin);
+}

@@ -1,0 +1,11 @@
+#include "envelope/kovin2.h"
+#include "platform/program_main.h"
+
+int main(int argc, char** argv) {
+  return talven::RunProgram(
+      argc, argv,
+      {"KOVIN2",
+       "Prints envelopes: a return address at the top and a recipient address of up to "
+       "six lines."},
+      talven::RunKovin2);
+}

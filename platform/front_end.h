@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "common/display.h"
+#include "common/keyboard.h"
+
+namespace talven {
+
+/// The screen and keyboard a program talks to.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  virtual KeySource& keys() = 0;
+  virtual Display& display() = 0;
+  /// The screen row (from 0) where the program finds the cursor.
+  virtual int start_row() = 0;
+  /// Called once when the program ends, whichever way.
+  virtual void Finish() {}
+};
+
+/// The front end for standard input and output: a plain stream of keys and a transcript.
+std::unique_ptr<FrontEnd> MakeStreamFrontEnd();
+
+/// The terminal front end when standard input and output are a terminal, else the stream one.
+std::unique_ptr<FrontEnd> MakeFrontEnd();
+
+}  // namespace talven

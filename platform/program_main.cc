@@ -1,0 +1,78 @@
+#include "platform/program_main.h"
+
+#include <signal.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/front_end.h"
+#include "platform/posix_disk.h"
+#include "platform/printer_target.h"
+
+namespace talven {
+namespace {
+
+class RealSleeper : public Sleeper {
+ public:
+  void SleepMs(int milliseconds) override {
+    timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+  }
+};
+
+void PrintHelp(const ProgramInfo& info) {
+  std::string text = std::string(info.name) + ": " + std::string(info.description) +
+                     "\n\nUsage: " + std::string(info.name) +
+                     " [--help]\n\nThe dialogue runs on the terminal, or reads its answers from "
+                     "standard input\nwhen that is not a terminal.\n\nSettings (environment "
+                     "variables):\n" +
+                     PrinterTargetHelp() +
+                     "  TALVEN_DRIVE_B  the directory that stands for drive B: (default: the "
+                     "current\n                  directory).\n";
+  std::fputs(text.c_str(), stdout);
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body) {
+  if (argc > 1) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+      PrintHelp(info);
+      return kExitNormal;
+    }
+    std::fprintf(stderr, "usage: %.*s [--help]\n", static_cast<int>(info.name.size()),
+                 info.name.data());
+    return kExitInputEnded;
+  }
+  signal(SIGPIPE, SIG_IGN);
+
+  std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();
+  std::unique_ptr<PrinterPort> port = MakePrinterPort(std::getenv("TALVEN_PRINTER"));
+  const char* drive_b = std::getenv("TALVEN_DRIVE_B");
+  PosixDisk disk(drive_b && *drive_b ? drive_b : ".");
+  RealSleeper sleeper;
+
+  Screen screen(front_end->start_row(), &front_end->display());
+  Console console(screen, front_end->keys());
+  PrinterChannel printer(*port);
+  TextFile file(disk);
+  Machine machine{console, printer, file, sleeper};
+
+  std::string message;
+  int status = RunBody(machine, body, &message);
+  front_end->Finish();
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  std::string port_message;
+  if (!port->Finish(&port_message)) {
+    std::fprintf(stderr, "%s\n", port_message.c_str());
+    if (status == kExitNormal) status = kExitErrorReport;
+  }
+  return status;
+}
+
+}  // namespace talven

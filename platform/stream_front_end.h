@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "common/display.h"
+#include "common/keyboard.h"
+
+namespace talven {
+
+/// Keys from the bytes of a file descriptor that is not a terminal (a pipe or a file): CR, LF and
+/// CR LF each end an entry, bytes 8 and 127 are Backspace, byte 27 is Esc.
+class StreamKeySource : public KeySource {
+ public:
+  explicit StreamKeySource(int fd) : fd_(fd) {}
+  Key Next() override;
+
+ private:
+  int NextByte();
+
+  int fd_;
+  char buffer_[4096];
+  size_t size_ = 0;
+  size_t pos_ = 0;
+  bool ended_ = false;
+  bool after_cr_ = false;
+};
+
+/// A plain UTF-8 transcript of what the screen shows: glyphs of code page 437 as Unicode, a line
+/// end as a newline, a clearing of the screen as a form feed.
+class TranscriptDisplay : public Display {
+ public:
+  explicit TranscriptDisplay(int fd) : fd_(fd) {}
+  ~TranscriptDisplay() override { Flush(); }
+
+  void Glyph(uint8_t byte) override { pending_.push_back(static_cast<char>(byte)); }
+  void LineEnd() override;
+  void Clear() override;
+  void Erase() override;
+  void Present(const class Screen&) override { Flush(); }
+
+ private:
+  void Flush();
+  void Emit(std::string_view utf8);
+
+  int fd_;
+  std::string pending_;  // bytes of the current line not written yet
+};
+
+}  // namespace talven

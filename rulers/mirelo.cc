@@ -1,0 +1,25 @@
+#include <string_view>
+
+#include "common/notice.h"
+#include "common/text_ops.h"
+#include "rulers/decipoint_ruler.h"
+#include "rulers/programs.h"
+#include "rulers/ruler.h"
+
+namespace talven {
+namespace {
+
+constexpr std::string_view kNoTopMargin = "&l0E";
+constexpr std::string_view kTopMarginOfThreeLines = "&l3E";
+
+}  // namespace
+
+void RunMirelo(Machine& m) {
+  m.printer.Print({kEsc, kNoTopMargin});
+  PrintDecipointRuler(m.printer);
+  EjectPage(m.printer, kTopMarginOfThreeLines);
+
+  ShowClosingNotice(m.console, "MIRELO");
+}
+
+}  // namespace talven

@@ -1,0 +1,9 @@
+#include "platform/program_main.h"
+#include "setup/programs.h"
+
+int main(int argc, char** argv) {
+  return talven::RunProgram(
+      argc, argv,
+      {"SETUP", "Sends the printer commands of a setup file (NAME.SUP) to the printer."},
+      talven::RunSetup);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/machine.h"
+#include "common/printer_channel.h"
+#include "common/run_program.h"
+#include "common/screen.h"
+#include "common/text_file.h"
+#include "platform/posix_disk.h"
+#include "testing/fakes.h"
+
+namespace talven::testing {
+
+/// A temporary directory, removed with everything in it at the end of the test.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  const std::filesystem::path& path() const { return path_; }
+  /// Writes `bytes` into the file `name` of the directory.
+  void WriteFile(const std::string& name, std::string_view bytes) const;
+  /// The bytes of the file `name`, or "<missing>".
+  std::string ReadFile(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// A program body run on scripted keys, a recording printer and a temporary directory that
+/// stands for both the current directory and drive B:.
+class ProgramHarness {
+ public:
+  explicit ProgramHarness(std::string_view keys = "");
+
+  /// Runs `body` as a program runs and returns its exit status.
+  int Run(ProgramBody body);
+
+  ScriptedKeys& keys() { return keys_; }
+  RecordingPort& port() { return port_; }
+  RecordingSleeper& sleeper() { return sleeper_; }
+  Screen& screen() { return screen_; }
+  Machine& machine() { return machine_; }
+  const ScopedTempDir& dir() const { return dir_; }
+  const std::string& message() const { return message_; }
+  const std::string& printed() const { return port_.bytes(); }
+  /// The rows of the screen, trailing blanks removed, joined by "\n" (trailing empty rows
+  /// removed).
+  std::string ScreenText() const;
+
+ private:
+  ScopedTempDir dir_;
+  ScriptedKeys keys_;
+  RecordingPort port_;
+  RecordingSleeper sleeper_;
+  PosixDisk disk_;
+  Screen screen_;
+  Console console_;
+  PrinterChannel printer_;
+  TextFile file_;
+  Machine machine_;
+  std::string message_;
+};
+
+/// What a built executable did.
+struct ExecutableRun {
+  int status;
+  std::string out;
+  std::string err;
+  std::string printed;  ///< the bytes of the printer file
+};
+
+/// Runs bin/`program` (a name, optionally followed by arguments) of the build folder in `dir` with `input` on standard input, standard output
+/// to a file, TALVEN_PRINTER set to a file in `dir` and TALVEN_DRIVE_B to `dir`.
+ExecutableRun RunExecutable(const std::string& program, std::string_view input,
+                            const ScopedTempDir& dir);
+
+}  // namespace talven::testing
