@@ -1,0 +1,101 @@
+// Runs the suite's built programs with their printer output going to a file, checks that the
+// fixture streams are exactly what they print, and probes the pictures of their real output.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixture_streams.h"
+#include "page_probes.h"
+#include "pcl_interpreter.h"
+#include "recording_canvas.h"
+#include "testing/program_harness.h"
+
+namespace talven::preview {
+namespace {
+
+namespace fixtures = preview::testing;
+using talven::testing::RunExecutable;
+using talven::testing::ScopedTempDir;
+
+/// The bytes that `program` prints with `input` typed.
+std::string Printed(const std::string& program, const std::string& input) {
+  ScopedTempDir dir;
+  const auto run = RunExecutable(program, input, dir);
+  EXPECT_EQ(run.status, 0) << program << ": " << run.err;
+  return run.printed;
+}
+
+PixelPage OnlyPage(const std::string& stream) {
+  auto pages = fixtures::RenderPages(stream);
+  EXPECT_EQ(pages.size(), 1u);
+  return pages.empty() ? PixelPage{} : pages[0];
+}
+
+TEST(ProgramRunsTest, Boxframe) {
+  const std::string printed = Printed("BOXFRAME", "");
+  EXPECT_EQ(printed, fixtures::BoxframeStream());
+  fixtures::ExpectBoxframePage(OnlyPage(printed));
+}
+
+TEST(ProgramRunsTest, Mirela) {
+  const std::string printed = Printed("MIRELA", "12\n\n");
+  EXPECT_EQ(printed, fixtures::MirelaStream("12", ""));
+  fixtures::ExpectMirelaPage(OnlyPage(printed));
+}
+
+TEST(ProgramRunsTest, Mirelo) {
+  const std::string printed = Printed("MIRELO", "");
+  EXPECT_EQ(printed, fixtures::MireloStream());
+  fixtures::ExpectMireloPage(OnlyPage(printed));
+}
+
+TEST(ProgramRunsTest, Kovin2AtTheDefaultSettings) {
+  // Closing font empty, no return address (option 4), Enter at every setting, two lines.
+  const std::string printed = Printed("KOVIN2", "\n4\n\n\n\n\n\nDORA DOE\nEAST ROAD\n\n\n\n\n\n");
+  EXPECT_EQ(printed, fixtures::KovinEnvelopeStream("DORA DOE", "EAST ROAD"));
+  fixtures::ExpectRecipientLineOne(OnlyPage(printed));
+}
+
+TEST(ProgramRunsTest, FontpickMovesDownTwoLinesAndPrintsNothing) {
+  const std::string printed = Printed("FONTPICK", "12\n");
+  fixtures::RecordingCanvas canvas;
+  const FontMap fonts = {{12, {true, 10, 14, 0, ""}}};
+  PclInterpreter interpreter(canvas, kLetter, fonts);
+  interpreter.Run(printed);
+  EXPECT_TRUE(canvas.pages.empty());
+  EXPECT_EQ(interpreter.state().primary.soft_font_id, 12);
+  EXPECT_DOUBLE_EQ(interpreter.state().y, 150 + 37.5 + 100);
+}
+
+TEST(ProgramRunsTest, Veldra3DividedFrame) {
+  const std::string printed = Printed("VELDRA3", "\n");
+  const auto pages = fixtures::RenderPages(printed);
+  ASSERT_EQ(pages.size(), 1u);
+  // 27 columns by 12 lines: 810 - 30 dots wide, 600 dots high, top edge at dot 200; the
+  // divider is the fifth line's lower half.
+  const auto frame = fixtures::InkBox(pages[0], 0, 0, pages[0].width, pages[0].height);
+  EXPECT_EQ(frame.left, 75 + 15);
+  EXPECT_EQ(frame.right, 75 + 26 * 30 + 15 - 1);
+  EXPECT_EQ(frame.top, 200);
+  EXPECT_EQ(frame.bottom, 200 + 12 * 50 - 1);
+  const auto inside = fixtures::InkRunsDown(pages[0], 75 + 400, 0, pages[0].height);
+  ASSERT_EQ(inside.size(), 3u);  // top edge, divider, bottom edge
+  EXPECT_NEAR(inside[1], 200 + 4 * 50 + 37.5, 1);
+}
+
+TEST(ProgramRunsTest, PreviewExecutableRendersACapturedStream) {
+  ScopedTempDir dir;
+  dir.WriteFile("LPT1.PRN", Printed("BOXFRAME", ""));
+  const auto run = RunExecutable("talven-preview LPT1.PRN -o frame.png --dpi 100 --grid", "", dir);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "page 1: 84 characters, 0 raster rows -> frame.png\n");
+  EXPECT_EQ(dir.ReadFile("frame.png").substr(0, 4), "\x89PNG");
+
+  const auto usage = RunExecutable("talven-preview", "", dir);
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_TRUE(usage.err.starts_with("talven-preview: no input file\nusage: talven-preview INPUT"))
+      << usage.err;
+}
+
+}  // namespace
+}  // namespace talven::preview
