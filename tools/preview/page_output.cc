@@ -15,9 +15,9 @@ constexpr double kPointsPerDot = 72.0 / 300.0;
 /// A white image surface for a page at `dpi`, with a context scaled to dots.
 cairo_t* NewImagePage(const PageFrame& frame, int dpi) {
   const double scale = dpi / 300.0;
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(frame.paper_width * scale)),
-                                 static_cast<int>(std::ceil(frame.paper_height * scale)));
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(frame.paper_width * scale)),
+      static_cast<int>(std::ceil(frame.paper_height * scale)));
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);  // the context holds the last reference
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -29,7 +29,8 @@ cairo_t* NewImagePage(const PageFrame& frame, int dpi) {
 std::string NumberedName(const std::string& path, size_t page) {
   const std::filesystem::path p(path);
   std::filesystem::path numbered = p;
-  numbered.replace_filename(p.stem().string() + "-" + std::to_string(page) + p.extension().string());
+  numbered.replace_filename(p.stem().string() + "-" + std::to_string(page) +
+                            p.extension().string());
   return numbered.string();
 }
 
@@ -70,8 +71,7 @@ bool PngPages::Close() {
   closed_ = true;
   bool ok = error_.empty();
   for (size_t i = 0; i < temporaries_.size(); ++i) {
-    const std::string final_name =
-        temporaries_.size() == 1 ? path_ : NumberedName(path_, i + 1);
+    const std::string final_name = temporaries_.size() == 1 ? path_ : NumberedName(path_, i + 1);
     if (ok && RenameInto(temporaries_[i], final_name, error_)) {
       files_.push_back(final_name);
     } else {

@@ -18,10 +18,10 @@ struct FontSlot {
 /// Raster graphics settings and the graphics in progress.
 struct RasterState {
   bool active = false;
-  double left = 0;                ///< dots from the logical page's left edge
-  std::optional<int> width;       ///< pixels per row; rows are not cut when unset
-  int resolution = 75;            ///< pixels per inch
-  int x_offset = 0;               ///< pixels of blank before the next row
+  double left = 0;           ///< dots from the logical page's left edge
+  std::optional<int> width;  ///< pixels per row; rows are not cut when unset
+  int resolution = 75;       ///< pixels per inch
+  int x_offset = 0;          ///< pixels of blank before the next row
   double PixelSize() const { return 300.0 / resolution; }
 };
 

@@ -20,10 +20,10 @@ struct TwoCharEscape {
 /// One executed command of a parameterized sequence: ESC parameter [group] value terminator.
 /// A combined sequence (ESC &l6d3E) yields one command per terminator.
 struct PclCommand {
-  char parameter = 0;   ///< 0x21..0x2F, such as '&', '*', '(' or ')'
-  char group = 0;       ///< 0x60..0x7E, or 0 when the sequence has none (ESC ( 3 @)
-  char terminator = 0;  ///< always upper case: ESC &l6d3E gives 'D' then 'E'
-  double value = 0;     ///< signed value; 0 when the field is empty
+  char parameter = 0;         ///< 0x21..0x2F, such as '&', '*', '(' or ')'
+  char group = 0;             ///< 0x60..0x7E, or 0 when the sequence has none (ESC ( 3 @)
+  char terminator = 0;        ///< always upper case: ESC &l6d3E gives 'D' then 'E'
+  double value = 0;           ///< signed value; 0 when the field is empty
   bool signed_value = false;  ///< a '+' or '-' was given: a move relative to now
   std::string data;           ///< the bytes that follow ...W and &p#X
   bool operator==(const PclCommand&) const = default;

@@ -19,9 +19,7 @@ constexpr int kMaxRasterWidth = 32767;
 constexpr std::array kLinesPerInch = {1.0, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 24.0, 48.0};
 constexpr std::array kRasterResolutions = {75, 100, 150, 300};
 
-int WholeNumber(double value) {
-  return static_cast<int>(std::clamp(std::trunc(value), -1e9, 1e9));
-}
+int WholeNumber(double value) { return static_cast<int>(std::clamp(std::trunc(value), -1e9, 1e9)); }
 
 /// Keeps two decimals, as the printer does for decipoint values.
 double TwoDecimals(double value) { return std::trunc(value * 100) / 100; }
@@ -133,13 +131,27 @@ void PclInterpreter::ExecuteText(const TextRun& run) {
   for (const char byte : run.bytes) {
     const auto code = static_cast<unsigned char>(byte);
     switch (code) {
-      case '\r': CarriageReturn(); break;
-      case '\n': LineFeed(); break;
-      case '\f': EjectPage(); break;
-      case '\t': HorizontalTab(); break;
-      case '\b': Backspace(); break;
-      case 14: ShiftFont(true); break;
-      case 15: ShiftFont(false); break;
+      case '\r':
+        CarriageReturn();
+        break;
+      case '\n':
+        LineFeed();
+        break;
+      case '\f':
+        EjectPage();
+        break;
+      case '\t':
+        HorizontalTab();
+        break;
+      case '\b':
+        Backspace();
+        break;
+      case 14:
+        ShiftFont(true);
+        break;
+      case 15:
+        ShiftFont(false);
+        break;
       default:
         // Other control codes do nothing outside transparent print data.
         if (code >= 32 && code != 127) PrintCharacter(code);
@@ -174,8 +186,8 @@ void PclInterpreter::PrintCharacter(unsigned char code) {
   if (state_.x + advance > limit + 1e-6) return;
   if (code != ' ' && code != 0 && code != 255) {
     MarkPage();
-    canvas_.DrawGlyph({code, paper_.logical_left + state_.x, paper_.logical_top + state_.y,
-                       advance, face});
+    canvas_.DrawGlyph(
+        {code, paper_.logical_left + state_.x, paper_.logical_top + state_.y, advance, face});
     ++current_.characters;
   }
   state_.x += advance;
@@ -185,8 +197,8 @@ void PclInterpreter::CarriageReturn() { state_.x = state_.left_margin; }
 
 void PclInterpreter::LineFeed() {
   state_.y += state_.vmi;
-  const double bottom = state_.perforation_skip ? state_.top_margin + state_.text_length
-                                                : state_.page_length;
+  const double bottom =
+      state_.perforation_skip ? state_.top_margin + state_.text_length : state_.page_length;
   if (state_.y > bottom + 1e-6) EjectPage();
 }
 
@@ -198,9 +210,7 @@ void PclInterpreter::HorizontalTab() {
                 state_.right_margin));
 }
 
-void PclInterpreter::Backspace() {
-  state_.x = std::max(state_.left_margin, state_.x - state_.hmi);
-}
+void PclInterpreter::Backspace() { state_.x = std::max(state_.left_margin, state_.x - state_.hmi); }
 
 void PclInterpreter::ShiftFont(bool secondary) {
   state_.secondary_active = secondary;
@@ -441,8 +451,7 @@ void PclInterpreter::RasterRowTransfer(const PclCommand& c) {
 // ---- Pages ----
 
 PageFrame PclInterpreter::Frame() const {
-  return {paper_.width, paper_.height, paper_.logical_left,
-          paper_.logical_top + state_.top_margin};
+  return {paper_.width, paper_.height, paper_.logical_left, paper_.logical_top + state_.top_margin};
 }
 
 void PclInterpreter::MarkPage() {

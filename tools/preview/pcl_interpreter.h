@@ -14,7 +14,7 @@ namespace talven::preview {
 
 /// What one page holds, for the summary line.
 struct PageSummary {
-  int characters = 0;   ///< characters with ink (blanks not counted)
+  int characters = 0;  ///< characters with ink (blanks not counted)
   int raster_rows = 0;
   bool ejected = true;  ///< false for a last page that the stream left unfinished
   bool operator==(const PageSummary&) const = default;

@@ -124,7 +124,7 @@ class Parser {
       const bool combined = IsGroupChar(t);
       if (!combined && !IsFinalTerminator(t)) return;  // the byte is read again as data
       ++pos_;
-      PclCommand command{parameter, group,          static_cast<char>(combined ? t - 0x20 : t),
+      PclCommand command{parameter,     group,          static_cast<char>(combined ? t - 0x20 : t),
                          field.Value(), field.Signed(), {}};
       if (TakesData(command)) TakeData(command);
       sink_(std::move(command));

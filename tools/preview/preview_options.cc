@@ -23,9 +23,7 @@ bool HasSuffix(const std::string& name, const std::string& suffix) {
   return true;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 const char kUsage[] =
     "usage: talven-preview INPUT [-o OUTPUT] [--paper letter|a4] [--dpi N] [--fonts FILE] "

@@ -14,7 +14,10 @@ using namespace talven::preview;
 /// Checks every drawing call instead of drawing it.
 class CheckingCanvas : public Canvas {
  public:
-  void BeginPage(const PageFrame&) override { Check(!open_); open_ = true; }
+  void BeginPage(const PageFrame&) override {
+    Check(!open_);
+    open_ = true;
+  }
   void DrawGlyph(const GlyphMark& g) override {
     Check(open_ && std::isfinite(g.x) && std::isfinite(g.y) && g.advance >= 0);
   }
@@ -22,7 +25,10 @@ class CheckingCanvas : public Canvas {
     Check(open_ && std::isfinite(row.x) && std::isfinite(row.y) && row.pixels > 0 &&
           static_cast<size_t>(row.pixels) <= row.bits.size() * 8);
   }
-  void EndPage(const PageFrame&) override { Check(open_); open_ = false; }
+  void EndPage(const PageFrame&) override {
+    Check(open_);
+    open_ = false;
+  }
   double ProportionalAdvance(uint8_t code, const FontFace& face) override {
     return face.points * (code % 7 + 1) / 10;
   }

@@ -25,9 +25,7 @@ ChannelStream& ChannelStream::Text(std::string_view item) {
   return *this;
 }
 
-ChannelStream& ChannelStream::Esc(std::string_view command) {
-  return Text("\x1b").Text(command);
-}
+ChannelStream& ChannelStream::Esc(std::string_view command) { return Text("\x1b").Text(command); }
 
 ChannelStream& ChannelStream::Number(int n) { return Text(NumberText(n) + " "); }
 

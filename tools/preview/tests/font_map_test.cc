@@ -8,12 +8,13 @@ namespace {
 TEST(FontMapTest, ReadsFixedAndProportionalFonts) {
   FontMap map;
   std::string error;
-  ASSERT_TRUE(ParseFontMap("# title fonts\n"
-                           "5 proportional 30 3 DejaVu Serif   # bold serif\n"
-                           "\n"
-                           "  12 fixed 16.67 8.5\n"
-                           "20 proportional 14 Liberation Sans Narrow\n",
-                           map, error))
+  ASSERT_TRUE(
+      ParseFontMap("# title fonts\n"
+                   "5 proportional 30 3 DejaVu Serif   # bold serif\n"
+                   "\n"
+                   "  12 fixed 16.67 8.5\n"
+                   "20 proportional 14 Liberation Sans Narrow\n",
+                   map, error))
       << error;
   EXPECT_EQ(map, (FontMap{{5, {true, 10, 30, 3, "DejaVu Serif"}},
                           {12, {false, 16.67, 8.5, 0, ""}},

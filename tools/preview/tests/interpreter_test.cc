@@ -1,10 +1,9 @@
-#include "pcl_interpreter.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "pcl_interpreter.h"
 #include "pcl_parser.h"
 #include "recording_canvas.h"
 
@@ -79,8 +78,7 @@ TEST_P(CommandStateTest, Field) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, CommandStateTest,
     ::testing::Values(
-        StateCase{"power_on_x", "", X, 0},
-        StateCase{"power_on_y", "", Y, kFirstBaseline},
+        StateCase{"power_on_x", "", X, 0}, StateCase{"power_on_y", "", Y, kFirstBaseline},
         // &a#C: columns of the HMI from the logical page's left edge.
         StateCase{"columns", "\x1b&a10C", X, 300},
         StateCase{"columns_relative", "\x1b*p100X\x1b&a+2C", X, 160},
@@ -96,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"left_margin_negative_ignored", "\x1b&a-5L", LeftMargin, 0},
         StateCase{"right_margin", "\x1b&a39M", RightMargin, 1200},
         StateCase{"right_margin_beyond_page_ignored", "\x1b(s20H\x1b&a200M", RightMargin, 2400},
-        StateCase{"clear_margins", "\x1b&a5L\x1b&a39M\x1b" "9", RightMargin, 2400},
+        StateCase{"clear_margins",
+                  "\x1b&a5L\x1b&a39M\x1b"
+                  "9",
+                  RightMargin, 2400},
         // &a#R: rows; the first row's baseline is 0.75 VMI below the top margin.
         StateCase{"rows", "\x1b&a2R", Y, kFirstBaseline + 100},
         StateCase{"rows_relative", "\x1b&a+1R", Y, kFirstBaseline + 50},
@@ -185,12 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Control bytes.
         StateCase{"carriage_return", "AB\r", X, 0},
         StateCase{"line_feed_keeps_column", "AB\n", X, 60},
-        StateCase{"line_feed", "\n", Y, kFirstBaseline + 50},
-        StateCase{"tab", "A\t", X, 240},
+        StateCase{"line_feed", "\n", Y, kFirstBaseline + 50}, StateCase{"tab", "A\t", X, 240},
         StateCase{"backspace", "AB\b", X, 30},
         StateCase{"form_feed_first_baseline", "\x1b*p900Y\f", Y, kFirstBaseline},
         StateCase{"escape_line_end_split", "\x1b\r\n(s10H", X, 150},
-        StateCase{"reset", "\x1b(s20H\x1b&l3D\x1b" "E", Vmi, 50}),
+        StateCase{"reset",
+                  "\x1b(s20H\x1b&l3D\x1b"
+                  "E",
+                  Vmi, 50}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InterpreterTest, TextSitsOnTheBaselineFromTheLogicalPageEdge) {
@@ -235,7 +238,9 @@ TEST(InterpreterTest, PastTheRightMarginThePageEdgeLimits) {
 }
 
 TEST(InterpreterTest, FontsDrawTheirFaces) {
-  Preview run("\x1b(s3B\x1b(5XA\x1b(s10H\x1b(s12VB\x0e" "C");
+  Preview run(
+      "\x1b(s3B\x1b(5XA\x1b(s10H\x1b(s12VB\x0e"
+      "C");
   const auto& glyphs = run.canvas.pages.at(0).glyphs;
   ASSERT_EQ(glyphs.size(), 3u);
   EXPECT_EQ(glyphs[0].face, kFonts.at(5));
@@ -283,7 +288,10 @@ TEST(InterpreterTest, CursorMovesDoNotEjectAtTheBottom) {
 }
 
 TEST(InterpreterTest, ResetAndPageLengthEjectOnlyMarkedPages) {
-  Preview run("\x1b" "E\x1b&l66PA\x1b" "E\x1b&l66PB\x1b&l66P");
+  Preview run(
+      "\x1b"
+      "E\x1b&l66PA\x1b"
+      "E\x1b&l66PB\x1b&l66P");
   EXPECT_EQ(run.canvas.pages.size(), 2u);
 }
 

@@ -89,8 +89,7 @@ void ExpectMirelaPage(const PixelPage& page) {
     const Box label = InkBox(page, kLeftEdge + 70, kTop + n - 45, kLeftEdge + 250, kTop + n + 20);
     ASSERT_FALSE(label.empty()) << n;
     EXPECT_NEAR(label.bottom, kTop + n + 6, 2) << n;
-    EXPECT_TRUE(
-        InkBox(page, kLeftEdge + 70, kTop + n + 40, kLeftEdge + 250, kTop + n + 60).empty())
+    EXPECT_TRUE(InkBox(page, kLeftEdge + 70, kTop + n + 40, kLeftEdge + 250, kTop + n + 60).empty())
         << n;
   }
   // The title letters stand between the half-block sides at 300 and 385 dots. The letter of

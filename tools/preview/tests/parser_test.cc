@@ -1,10 +1,10 @@
-#include "pcl_parser.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "pcl_parser.h"
 
 namespace talven::preview {
 namespace {
@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"group_and_value", "\x1b&l6D", {"cmd &lD 6"}},
         ParseCase{"blank_in_value_field", "\x1b*p 130Y", {"cmd *pY 130"}},
         ParseCase{"blank_after_digits", "\x1b(s10 H", {"cmd (sH 10"}},
-        ParseCase{"number_text_of_font", "\x0f\r\n\x1b( 12X\r\n",
+        ParseCase{"number_text_of_font",
+                  "\x0f\r\n\x1b( 12X\r\n",
                   {"text <0F><0D><0A>", "cmd (_X 12", "text <0D><0A>"}},
         ParseCase{"negative_is_relative", "\x1b*p-17X", {"cmd *pX -17"}},
         ParseCase{"plus_is_relative", "\x1b&a+720V", {"cmd &aV +720"}},
@@ -75,26 +76,37 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"leading_point", "\x1b&l.5C", {"cmd &lC 0.5"}},
         ParseCase{"second_point_ends_value", "\x1b&a1.2.3H", {"cmd &aH 1.2"}},
         ParseCase{"combined_sequence", "\x1b&l6d3E", {"cmd &lD 6", "cmd &lE 3"}},
-        ParseCase{"two_character", "\x1b" "E\x1b" "9", {"esc E", "esc 9"}},
-        ParseCase{"escape_then_line_end", "\x1b\r\n(s10H",
-                  {"text <0D><0A>(s10H"}},
-        ParseCase{"escape_escape", "\x1b\x1b" "E", {"esc E"}},
+        ParseCase{"two_character",
+                  "\x1b"
+                  "E\x1b"
+                  "9",
+                  {"esc E", "esc 9"}},
+        ParseCase{"escape_then_line_end", "\x1b\r\n(s10H", {"text <0D><0A>(s10H"}},
+        ParseCase{"escape_escape",
+                  "\x1b\x1b"
+                  "E",
+                  {"esc E"}},
         ParseCase{"control_byte_aborts", "\x1b&l6\rD", {"text <0D>D"}},
         ParseCase{"escape_aborts", "\x1b&l6\x1b(3@", {"cmd (_@ 3"}},
         ParseCase{"cut_off_at_end", "A\x1b&l6", {"text A"}},
         ParseCase{"lone_escape_at_end", "A\x1b", {"text A"}},
-        ParseCase{"raster_data", "\x1b*b3W\x01\x1b\x03" "AB"s,
+        ParseCase{"raster_data",
+                  "\x1b*b3W\x01\x1b\x03"
+                  "AB"s,
                   {"cmd *bW 3 data <01><1B><03>", "text AB"}},
-        ParseCase{"transparent_data", "\x1b&p3X\x1b\r\nZ",
-                  {"cmd &pX 3 data <1B><0D><0A>", "text Z"}},
-        ParseCase{"font_header_data", "\x1b)s2W\x00\x40" "C"s,
+        ParseCase{
+            "transparent_data", "\x1b&p3X\x1b\r\nZ", {"cmd &pX 3 data <1B><0D><0A>", "text Z"}},
+        ParseCase{"font_header_data",
+                  "\x1b)s2W\x00\x40"
+                  "C"s,
                   {"cmd )sW 2 data <00>@", "text C"}},
         ParseCase{"data_cut_off", "\x1b*b10W\x01\x02", {"cmd *bW 10 data <01><02>"}},
-        ParseCase{"combined_with_data", "\x1b*b1w\xff" "2W\x0f\x0f",
+        ParseCase{"combined_with_data",
+                  "\x1b*b1w\xff"
+                  "2W\x0f\x0f",
                   {"cmd *bW 1 data <FF>", "cmd *bW 2 data <0F><0F>"}},
         ParseCase{"empty_answer", "\x1b(sH", {"cmd (sH 0"}},
-        ParseCase{"huge_value_stays_finite", "\x1b*p99999999999999999999999X",
-                  {"cmd *pX 1e+12"}},
+        ParseCase{"huge_value_stays_finite", "\x1b*p99999999999999999999999X", {"cmd *pX 1e+12"}},
         ParseCase{"unknown_command_parsed", "\x1b&f1S", {"cmd &fS 1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -34,8 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{{"LPT1.PRN"}, "LPT1.pdf", 300, false, false, ""},
         GoodLine{{"dir.x/label"}, "dir.x/label.pdf", 300, false, false, ""},
         GoodLine{{"label.prn", "-o", "label.png", "--grid"}, "label.png", 300, false, true, ""},
-        GoodLine{{"--paper", "a4", "in", "--dpi=150", "-o", "OUT.PNG"}, "OUT.PNG", 150, true, false,
-                 ""},
+        GoodLine{
+            {"--paper", "a4", "in", "--dpi=150", "-o", "OUT.PNG"}, "OUT.PNG", 150, true, false, ""},
         GoodLine{{"in", "--fonts", "fonts.map"}, "in.pdf", 300, false, false, "fonts.map"}));
 
 struct BadLine {
@@ -54,8 +54,7 @@ TEST_P(PreviewOptionsErrorTest, Refuses) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, PreviewOptionsErrorTest,
     ::testing::Values(
-        BadLine{{}, "no input file"},
-        BadLine{{"a", "b"}, "more than one input file: b"},
+        BadLine{{}, "no input file"}, BadLine{{"a", "b"}, "more than one input file: b"},
         BadLine{{"in", "-o", "x.jpg"}, "the output must end in .png or .pdf: x.jpg"},
         BadLine{{"in", "--paper", "legal"}, "unknown paper \"legal\" (letter or a4)"},
         BadLine{{"in", "--dpi", "1200"}, "--dpi needs a whole number from 25 to 600, not \"1200\""},

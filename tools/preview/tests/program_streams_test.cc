@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -72,15 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
         HexCase{"kovin_empty_return_block", KovinEnvelopeStream("D", "E").substr(0, 31),
                 "1B 26 6C 30 4C 1B 26 61 30 56 1B 28 58 1B 26 6C 36 44 1B 28 73 33 42 "
                 "0D 0A 0D 0A 0D 0A 0D 0A"},
-        HexCase{"kovin_empty_closing_font", KovinEnvelopeStream("D", "E").substr(
-                    KovinEnvelopeStream("D", "E").size() - 4), "0C 1B 28 58"},
+        HexCase{"kovin_empty_closing_font",
+                KovinEnvelopeStream("D", "E").substr(KovinEnvelopeStream("D", "E").size() - 4),
+                "0C 1B 28 58"},
         HexCase{"mirela_row_130", MirelaRow(130), "1B 28 33 40 0D 0A 1B 2A 70 20 31 33 30 59 C4"},
         HexCase{"mirela_row_100", MirelaRow(100),
                 "1B 28 33 40 0D 0A 1B 2A 70 20 31 30 30 59 C4 C4 1B 2A 70 20 31 30 36 59 1B 28 "
                 "31 32 58 20 31 30 30 20 0D 0A"},
         HexCase{"mirelo_start", MireloStream().substr(0, 7), "1B 26 6C 30 45 0D 0A"},
-        HexCase{"mirelo_row_100", MireloRow(100),
-                "1B 26 61 20 31 30 30 56 5F 5F 0D 0A 0D 0A"},
+        HexCase{"mirelo_row_100", MireloRow(100), "1B 26 61 20 31 30 30 56 5F 5F 0D 0A 0D 0A"},
         HexCase{"mirelo_row_150", MireloRow(150), "1B 26 61 20 31 35 30 56 5F 0D 0A"},
         HexCase{"mirelo_row_200", MireloRow(200),
                 "1B 26 61 20 32 30 30 56 5F 5F 1B 26 61 20 32 36 30 56 20 32 30 30 20 0D 0A"},

@@ -62,8 +62,7 @@ TEST(RenderTest, GridMarksEveryHundredDotsFromTheCursorOrigin) {
 TEST(RenderTest, PcCharactersAreDrawn) {
   const PixelPage page = OnlyPage("\x82\x9b\xe1");  // e acute, cent, sharp s
   for (int cell = 0; cell < 3; ++cell) {
-    EXPECT_FALSE(
-        InkBox(page, kLeftEdge + 30 * cell, 140, kLeftEdge + 30 * cell + 30, 200).empty())
+    EXPECT_FALSE(InkBox(page, kLeftEdge + 30 * cell, 140, kLeftEdge + 30 * cell + 30, 200).empty())
         << cell;
   }
 }

@@ -76,7 +76,8 @@ TEST(RunPreviewTest, SeveralPagesArePngFilesNumbered) {
   EXPECT_EQ(dir.Names(),
             (std::vector<std::string>{"IN.PRN", "out-1.png", "out-2.png", "out-3.png"}));
   EXPECT_NE(log.str().find("page 3: 1 characters, 0 raster rows (not ejected: the stream ends "
-                           "on this page) -> " + dir.File("out-3.png")),
+                           "on this page) -> " +
+                           dir.File("out-3.png")),
             std::string::npos)
       << log.str();
 }
@@ -84,17 +85,18 @@ TEST(RunPreviewTest, SeveralPagesArePngFilesNumbered) {
 TEST(RunPreviewTest, PdfHoldsAllPagesAndNamesUnknownFonts) {
   ScopedTempDir dir;
   std::ostringstream log;
-  const auto options =
-      Options(dir.File("IN.PRN", "\x1b(7XA\f\x1b( 12XB\f"), dir.File("out.pdf"));
+  const auto options = Options(dir.File("IN.PRN", "\x1b(7XA\f\x1b( 12XB\f"), dir.File("out.pdf"));
   EXPECT_EQ(RunPreview(options, log), 0);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"IN.PRN", "out.pdf"}));
   EXPECT_EQ(Head(dir.File("out.pdf"), 5), "%PDF-");
   EXPECT_EQ(log.str(),
             "page 1: 1 characters, 0 raster rows\n"
             "page 2: 1 characters, 0 raster rows\n"
-            "written to " + dir.File("out.pdf") + "\n"
-            "font ID 7 is not in the font map: the font before it was kept\n"
-            "font ID 12 is not in the font map: the font before it was kept\n");
+            "written to " +
+                dir.File("out.pdf") +
+                "\n"
+                "font ID 7 is not in the font map: the font before it was kept\n"
+                "font ID 12 is not in the font map: the font before it was kept\n");
 }
 
 TEST(RunPreviewTest, StreamWithoutMarksWritesNothing) {
