@@ -24,9 +24,10 @@ int WholeNumber(double value) { return static_cast<int>(std::clamp(std::trunc(va
 /// Keeps two decimals, as the printer does for decipoint values.
 double TwoDecimals(double value) { return std::trunc(value * 100) / 100; }
 
-/// An absolute position from `origin`, or a move from `current` when the value has a sign.
-double Position(const PclCommand& c, double current, double origin, double unit) {
-  return (c.signed_value ? current : origin) + c.value * unit;
+/// An absolute position `value` units from `origin`, or a move from `current` when the
+/// command's value has a sign.
+double Position(const PclCommand& c, double value, double current, double origin, double unit) {
+  return (c.signed_value ? current : origin) + value * unit;
 }
 
 }  // namespace
@@ -224,35 +225,27 @@ void PclInterpreter::SetX(double x) { state_.x = std::clamp(x, 0.0, paper_.logic
 void PclInterpreter::SetY(double y) { state_.y = std::clamp(y, 0.0, state_.page_length); }
 
 void PclInterpreter::ColumnPosition(const PclCommand& c) {
-  SetX(Position(c, state_.x, 0, state_.hmi));
+  SetX(Position(c, c.value, state_.x, 0, state_.hmi));
 }
 
 void PclInterpreter::DecipointX(const PclCommand& c) {
-  PclCommand rounded = c;
-  rounded.value = TwoDecimals(c.value);
-  SetX(Position(rounded, state_.x, 0, kDotsPerDecipoint));
+  SetX(Position(c, TwoDecimals(c.value), state_.x, 0, kDotsPerDecipoint));
 }
 
 void PclInterpreter::RowPosition(const PclCommand& c) {
-  SetY(Position(c, state_.y, state_.FirstBaseline(), state_.vmi));
+  SetY(Position(c, c.value, state_.y, state_.FirstBaseline(), state_.vmi));
 }
 
 void PclInterpreter::DecipointY(const PclCommand& c) {
-  PclCommand rounded = c;
-  rounded.value = TwoDecimals(c.value);
-  SetY(Position(rounded, state_.y, state_.top_margin, kDotsPerDecipoint));
+  SetY(Position(c, TwoDecimals(c.value), state_.y, state_.top_margin, kDotsPerDecipoint));
 }
 
 void PclInterpreter::DotX(const PclCommand& c) {
-  PclCommand whole = c;
-  whole.value = std::trunc(c.value);
-  SetX(Position(whole, state_.x, 0, 1));
+  SetX(Position(c, std::trunc(c.value), state_.x, 0, 1));
 }
 
 void PclInterpreter::DotY(const PclCommand& c) {
-  PclCommand whole = c;
-  whole.value = std::trunc(c.value);
-  SetY(Position(whole, state_.y, state_.top_margin, 1));
+  SetY(Position(c, std::trunc(c.value), state_.y, state_.top_margin, 1));
 }
 
 // ---- Margins, spacing and page ----
