@@ -206,7 +206,11 @@ void PclInterpreter::LineFeed() {
 void PclInterpreter::HorizontalTab() {
   const double stop = 8 * state_.hmi;
   if (stop <= 0) return;
-  const double from_margin = std::max(0.0, state_.x - state_.left_margin);
+  if (state_.x < state_.left_margin) {
+    state_.x = state_.left_margin;
+    return;
+  }
+  const double from_margin = state_.x - state_.left_margin;
   SetX(std::min(state_.left_margin + (std::floor(from_margin / stop + 1e-9) + 1) * stop,
                 state_.right_margin));
 }
