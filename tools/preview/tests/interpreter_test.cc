@@ -187,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"carriage_return", "AB\r", X, 0},
         StateCase{"line_feed_keeps_column", "AB\n", X, 60},
         StateCase{"line_feed", "\n", Y, kFirstBaseline + 50}, StateCase{"tab", "A\t", X, 240},
+        StateCase{"tab_from_left_of_margin", "\x1b&a5L\x1b*p0X\t", X, 150},
+        StateCase{"tab_stops_at_right_margin", "\x1b&a9M\x1b*p250X\t", X, 300},
         StateCase{"backspace", "AB\b", X, 30},
         StateCase{"form_feed_first_baseline", "\x1b*p900Y\f", Y, kFirstBaseline},
         StateCase{"escape_line_end_split", "\x1b\r\n(s10H", X, 150},
