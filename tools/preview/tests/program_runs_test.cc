@@ -83,6 +83,29 @@ TEST(ProgramRunsTest, Veldra3DividedFrame) {
   EXPECT_NEAR(inside[1], 200 + 4 * 50 + 37.5, 1);
 }
 
+TEST(ProgramRunsTest, SetupSequenceSplitByTheChannelPrintsItsText) {
+  // Fourteen commands of six bytes: the 14th escape character is byte 79 of the line, so the
+  // channel ends the line before its command text, which the printer then prints.
+  ScopedTempDir dir;
+  std::string commands;
+  for (int i = 0; i < 14; ++i) commands += "(s10H\r\n";
+  dir.WriteFile("PITCH.SUP", commands);
+  const auto run = RunExecutable("SETUP", "PITCH\n", dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.printed.ends_with("\x1b(s10H\x1b\r\n(s10H")) << run.printed;
+  fixtures::RecordingCanvas canvas;
+  PclInterpreter interpreter(canvas, kLetter, {});
+  interpreter.Run(run.printed);
+  ASSERT_EQ(canvas.pages.size(), 1u);
+  std::string text;
+  for (const auto& glyph : canvas.pages[0].glyphs) {
+    text += static_cast<char>(glyph.code);
+    EXPECT_DOUBLE_EQ(glyph.y, 150 + 37.5 + 50);
+  }
+  EXPECT_EQ(text, "(s10H");
+  EXPECT_DOUBLE_EQ(canvas.pages[0].glyphs[0].x, 75);
+}
+
 TEST(ProgramRunsTest, PreviewExecutableRendersACapturedStream) {
   ScopedTempDir dir;
   dir.WriteFile("LPT1.PRN", Printed("BOXFRAME", ""));
