@@ -4,13 +4,19 @@
 #include <cstdio>
 
 #include "cell_shapes.h"
-#include "cp437.h"
+#include "common/cp437.h"
 
 namespace talven::preview {
 namespace {
 
 constexpr const char* kFixedFamily = "DejaVu Sans Mono";
 constexpr double kGridStep = 100;
+
+std::string Utf8Of(uint8_t code) {
+  std::string text;
+  AppendGlyphUtf8(code, text);
+  return text;
+}
 
 bool IsBold(const FontFace& face) { return face.weight >= 1; }
 
@@ -81,8 +87,7 @@ void CairoCanvas::SetFont(cairo_t* cr, const FontFace& face, double advance) {
 
 double CairoCanvas::ProportionalAdvance(uint8_t code, const FontFace& face) {
   SetFont(measure_, face, 0);
-  const std::string text = Cp437ToUtf8(code);
-  if (text.empty()) return CellHeight(face.points) / 4;
+  const std::string text = Utf8Of(code);
   cairo_text_extents_t extents;
   cairo_text_extents(measure_, text.c_str(), &extents);
   return extents.x_advance;
@@ -98,8 +103,7 @@ void CairoCanvas::DrawGlyph(const GlyphMark& glyph) {
     cairo_fill(page_);
     return;
   }
-  const std::string text = Cp437ToUtf8(glyph.code);
-  if (text.empty()) return;
+  const std::string text = Utf8Of(glyph.code);
   SetFont(page_, glyph.face, glyph.advance);
   cairo_move_to(page_, glyph.x, glyph.y);
   cairo_show_text(page_, text.c_str());
