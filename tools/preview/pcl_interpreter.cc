@@ -88,8 +88,8 @@ const PclInterpreter::Command* PclInterpreter::FindCommand(const PclCommand& com
   return nullptr;
 }
 
-PclInterpreter::PclInterpreter(Canvas& canvas, const Paper& paper, const FontMap& fonts)
-    : canvas_(canvas), paper_(paper), fonts_(fonts) {
+PclInterpreter::PclInterpreter(Canvas& canvas, const Paper& paper, FontMap fonts)
+    : canvas_(canvas), paper_(paper), fonts_(std::move(fonts)) {
   Reset();
 }
 

@@ -24,7 +24,8 @@ struct PageSummary {
 /// pages on a canvas. Starts in the state the printer has after it is switched on.
 class PclInterpreter {
  public:
-  PclInterpreter(Canvas& canvas, const Paper& paper, const FontMap& fonts);
+  /// Keeps its own copy of `fonts`.
+  PclInterpreter(Canvas& canvas, const Paper& paper, FontMap fonts);
 
   /// Parses and executes a whole stream, then finishes the last page.
   void Run(std::string_view stream);
@@ -97,7 +98,7 @@ class PclInterpreter {
 
   Canvas& canvas_;
   Paper paper_;
-  const FontMap& fonts_;
+  FontMap fonts_;
   PageState state_;
   bool page_begun_ = false;
   PageSummary current_;

@@ -1,6 +1,8 @@
 // Pixel probes of rendered pages at 300 dpi, where one pixel is one printer dot.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,50 @@ TEST(RenderTest, LowerResolutionScalesThePage) {
   const Box block = InkBox(output.pages()[0], 0, 0, 827, 1170);
   EXPECT_NEAR(block.left, 71 / 3.0, 1);
   EXPECT_NEAR(block.right - block.left + 1, 10, 1);
+}
+
+TEST(RenderTest, ArbitraryStreamsRenderWithoutFault) {
+  // Given streams built at random from the pieces the suite sends: every page is drawn.
+  static const char* const kPieces[] = {"\x1b",
+                                        "(",
+                                        ")",
+                                        "&a",
+                                        "&l",
+                                        "*p",
+                                        "*b",
+                                        "*r",
+                                        "(s",
+                                        "W",
+                                        "X",
+                                        "Y",
+                                        "H",
+                                        "V",
+                                        "@",
+                                        "-",
+                                        "9999",
+                                        "16.67",
+                                        "\r\n",
+                                        "\f",
+                                        "\x0e",
+                                        "\x0f",
+                                        "\xdc\xdd\xde\xdf\xc4",
+                                        "5",
+                                        "12",
+                                        "0",
+                                        "3",
+                                        "A"};
+  std::mt19937 random(20261222);
+  for (int run = 0; run < 200; ++run) {
+    std::string stream;
+    for (int i = 0; i < 120; ++i) stream += kPieces[random() % std::size(kPieces)];
+    MemoryPages output(25);
+    CairoCanvas canvas(output, run % 2 == 0);
+    PclInterpreter interpreter(
+        canvas, run % 3 ? kLetter : kA4,
+        {{5, {true, 10, 30, 3, "DejaVu Serif"}}, {12, {false, 16.67, 8, 0, ""}}});
+    interpreter.Run(stream);
+    EXPECT_EQ(output.pages().size(), interpreter.pages().size()) << run;
+  }
 }
 
 }  // namespace
