@@ -5,5 +5,5 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 install_missing_packages
 configure_and_build "$root/build" >/dev/null
-program=${1:-VELDRA3}
+program=${1:-VELDRA5}
 exec "$root/build/bin/$program"

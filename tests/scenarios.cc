@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "cmdsend/programs.h"
+#include "disklabel/programs.h"
 #include "envelope/kovin2.h"
 #include "frames/programs.h"
 #include "rulers/programs.h"
@@ -24,7 +25,39 @@ std::vector<Scenario> AllScenarios() {
   // The recipient dialogue with every default and the two lines D and E.
   const std::string recipient = "\n\n\n\n\nD\nE\n\n\n\n\n";
   const std::string retadd = "\"5\"\r\n\"A\"\r\n\"B\"\r\n\"C\"\r\n\"\"\r\n";
+  // The label maker: fonts 5 and 0, a listing of four files with the listing's own line.
+  const std::string fnum = "\"5\"\r\n\"0\"\r\n";
+  const std::string kwf =
+      "\r\n Volume in drive B has no label\r\n Directory of  B:\\\r\n\r\n"
+      "A        TXT      1024  1-02-90  12:00p\r\n"
+      "KWF                  0  1-02-90  12:00p\r\n"
+      "B                   12  1-02-90  12:00p\r\n"
+      "GAMES        <DIR>      1-02-90  12:00p\r\n"
+      "C        EXE     25307  3-17-87  12:00p\r\n"
+      "        5 File(s)    123904 bytes free\r\n";
+  const std::map<std::string, std::string> label_files = {{"FNUM", fnum}, {"B:KWF", kwf}};
+  std::string lines;
+  for (int i = 1; i <= 10; ++i) lines += "L" + std::to_string(i) + "\r";
+  // One-line title ABC without moves, up to the bottom menu.
+  const std::string abc = "\r1\r3\r\rABC\r";
   return {
+      {"VELDRA5 nothing below, new FNUM",
+       RunVeldra5,
+       "5\r0\r1\r2\r10\rY\r1\r4\rABC\r1\r\rq\r",
+       {{"B:KWF", kwf}}},
+      {"VELDRA5 listing order printed twice", RunVeldra5,
+       "\r2\r1\r7\r2\r5\rY\r2\r3\r1\r4\rABC\rDEF\r2\rY\r\rq\r", label_files},
+      {"VELDRA5 arranged order", RunVeldra5, abc + "3\r5\r1\rf\rQ\r\rq\r", label_files},
+      {"VELDRA5 typed text", RunVeldra5, abc + "4\r" + lines + "Y\r\rq\r", label_files},
+      {"VELDRA5 free font", RunVeldra5, abc + "5\r7\r8\r400\r" + lines + "\rq\r", label_files},
+      {"VELDRA1 listing order", RunVeldra1, abc + "2\r\rq\r", label_files},
+      {"VELDRA1 arranged order", RunVeldra1, abc + "3\r2\r30\rQ\rY\r\rq\r", label_files},
+      {"VELDRA1 typed text", RunVeldra1, abc + "4\r" + lines + "q\r", label_files},
+      {"VELDRA1 free font from BFONT",
+       RunVeldra1,
+       abc + "5\r\r" + lines + "\rq\r",
+       {{"FNUM", fnum}, {"BFONT", "\"7\"\r\n\"8\"\r\n\"400\"\r\n"}}},
+      {"VELDRA1 invalid choice", RunVeldra1, abc + "6\r\rq\r", label_files},
       {"BOXFRAME", RunBoxframe, "", {}},
       {"VELDRA3", RunVeldra3, "5\r", {}},
       {"FONTPICK", RunFontpick, "12\r", {}},

@@ -1,0 +1,10 @@
+#include "disklabel/programs.h"
+#include "platform/program_main.h"
+
+int main(int argc, char** argv) {
+  return talven::RunProgram(
+      argc, argv,
+      {"VELDRA1",
+       "Prints diskette labels: a centred title and up to 30 file names or your own lines."},
+      talven::RunVeldra1);
+}

@@ -1,0 +1,10 @@
+#include "disklabel/programs.h"
+#include "platform/program_main.h"
+
+int main(int argc, char** argv) {
+  return talven::RunProgram(
+      argc, argv,
+      {"VELDRA5",
+       "Prints diskette labels: a centred title and up to 40 file names or your own lines."},
+      talven::RunVeldra5);
+}
