@@ -83,6 +83,42 @@ TEST(ProgramRunsTest, Veldra3DividedFrame) {
   EXPECT_NEAR(inside[1], 200 + 4 * 50 + 37.5, 1);
 }
 
+TEST(ProgramRunsTest, Veldra5OneLineTitle) {
+  // FNUM: title font 5, exit font 0; one line "ABC", no moves, bottom choice 1, no repeat, quit.
+  ScopedTempDir dir;
+  dir.WriteFile("FNUM", "\"5\"\r\n\"0\"\r\n");
+  const auto run = RunExecutable("VELDRA5", "\n1\n3\n\nABC\n1\n\nQ\n", dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.printed, fixtures::VeldraTitleLabelStream("ABC", "5", "0"));
+  fixtures::ExpectLabelTitle(OnlyPage(run.printed), 3);
+}
+
+TEST(ProgramRunsTest, Veldra5TypedLinesKeepTheLineSpacingThatTenLinesPerInchCannotSet) {
+  // Bottom choice 4: the small font at 20 pitch and 6 points, and ESC &l10D, which a DeskJet
+  // ignores (10 is no valid line spacing): the typed lines stand 6 lines per inch apart.
+  ScopedTempDir dir;
+  dir.WriteFile("FNUM", "\"5\"\r\n\"0\"\r\n");
+  std::string typed;
+  for (int i = 0; i < 10; ++i) typed += "L\n";
+  const auto run = RunExecutable("VELDRA5", "\n1\n3\n\nABC\n4\n" + typed + "\nQ\n", dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  fixtures::RecordingCanvas canvas;
+  PclInterpreter interpreter(canvas, kLetter, {{5, {true, 10, 30, 3, "DejaVu Serif"}}});
+  interpreter.Run(run.printed);
+  ASSERT_EQ(canvas.pages.size(), 1u);
+  std::vector<GlyphMark> lines;
+  for (const auto& glyph : canvas.pages[0].glyphs) {
+    if (glyph.code == 'L' && glyph.x == 75 + 63) lines.push_back(glyph);
+  }
+  ASSERT_EQ(lines.size(), 10u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    // ESC *p190Y, a blank line, then one line each.
+    EXPECT_DOUBLE_EQ(lines[i].y, 150 + 190 + 50 * (i + 1.0)) << i;
+    EXPECT_EQ(lines[i].face, (FontFace{false, 20, 6, 3, ""}));
+    EXPECT_DOUBLE_EQ(lines[i].advance, 15);
+  }
+}
+
 TEST(ProgramRunsTest, SetupSequenceSplitByTheChannelPrintsItsText) {
   // Fourteen commands of six bytes: the 14th escape character is byte 79 of the line, so the
   // channel ends the line before its command text, which the printer then prints.
