@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/run_program.h"
+#include "disklabel/programs.h"
 #include "rulers/programs.h"
 #include "testing/fakes.h"
 
@@ -29,14 +30,26 @@ struct ProgramRun {
   const char* input;
 };
 
+// The label: fonts from FNUM, a one-line title, the files of B:KWF in the listing's order.
 const ProgramRun kRuns[] = {
     {"MIRELA", "12\n5\n"},
+    {"VELDRA5", "\n1\n3\n\nABC\n2\n\nq\n"},
 };
+
+const char kListing[] =
+    "\r\n Volume in drive B has no label\r\n Directory of  B:\\\r\n\r\n"
+    "A        TXT      1024  1-02-90  12:00p\r\n"
+    "B                   12  1-02-90  12:00p\r\n"
+    "C        EXE     25307  3-17-87  12:00p\r\n"
+    "        3 File(s)    123904 bytes free\r\n";
 
 fs::path WorkDir() {
   static fs::path dir = [] {
     fs::path d = fs::temp_directory_path() / ("talven-bench-" + std::to_string(getpid()));
     fs::create_directories(d);
+    std::ofstream(d / "FNUM", std::ios::binary) << "\"5\"\r\n\"0\"\r\n";
+    std::ofstream(d / "KWF", std::ios::binary) << kListing;
+    fs::current_path(d);  // the programs find their files in the current directory
     return d;
   }();
   return dir;
@@ -58,7 +71,7 @@ void Spawn(const std::vector<std::string>& argv, const fs::path& input,
   args.push_back(nullptr);
   std::string target = "TALVEN_PRINTER=" + printer;
   std::vector<char*> env{const_cast<char*>(target.c_str()), const_cast<char*>("LANG=C.UTF-8"),
-                         nullptr};
+                         const_cast<char*>("TALVEN_DRIVE_B=."), nullptr};
   pid_t pid;
   if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) std::abort();
   int status;
@@ -78,13 +91,14 @@ void BM_ProgramRun(benchmark::State& state) {
   state.SetLabel(run.program);
   state.counters["bytes"] = static_cast<double>(fs::file_size(printer));
 }
-BENCHMARK(BM_ProgramRun)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_OneWriteBaseline(benchmark::State& state) {
   const ProgramRun& run = kRuns[state.range(0)];
   fs::path input = WorkDir() / "input";
   WriteFile(input, run.input);
   std::string printer = (WorkDir() / "printer").string();
+  fs::remove(printer);
   Spawn({std::string(TALVEN_BIN_DIR "/") + run.program}, input, printer);
   fs::path source = WorkDir() / "source";
   fs::copy_file(printer, source, fs::copy_options::overwrite_existing);
@@ -93,32 +107,37 @@ void BM_OneWriteBaseline(benchmark::State& state) {
     Spawn({TALVEN_BIN_DIR "/talven_write_once", source.string(), printer}, input, printer);
   }
   state.SetLabel(std::string("same bytes as ") + run.program);
+  state.counters["bytes"] = static_cast<double>(fs::file_size(source));
 }
-BENCHMARK(BM_OneWriteBaseline)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneWriteBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // In process: how many writes the printer gets per run.
-void BM_MirelaWrites(benchmark::State& state) {
+void BM_PrinterWritesPerRun(benchmark::State& state) {
+  const ProgramRun& run = kRuns[state.range(0)];
+  ProgramBody body = state.range(0) == 0 ? RunMirela : RunVeldra5;
   size_t writes = 0;
   size_t bytes = 0;
   for (auto _ : state) {
-    testing::ScriptedKeys keys("12\r5\r");
+    testing::ScriptedKeys keys(run.input);
     Screen screen;
     Console console(screen, keys);
     testing::RecordingPort port;
     PrinterChannel printer(port);
     testing::MemoryDisk disk;
+    disk.files()["FNUM"] = "\"5\"\r\n\"0\"\r\n";
+    disk.files()["B:KWF"] = kListing;
     TextFile file(disk);
     testing::RecordingSleeper sleeper;
     Machine machine{console, printer, file, sleeper};
     std::string message;
-    RunBody(machine, RunMirela, &message);
+    RunBody(machine, body, &message);
     writes = port.writes();
     bytes = port.bytes().size();
   }
   state.counters["writes_per_run"] = static_cast<double>(writes);
   state.counters["bytes_per_run"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_MirelaWrites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrinterWritesPerRun)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace talven

@@ -18,5 +18,8 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"
   exe=$(find "$dir/bin" -name "$target" -type f | head -n 1)
-  "$exe" -max_total_time="$seconds" -max_len=4096 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
+  seeds=()
+  [[ -d "$root/fuzz/seeds/$target" ]] && seeds=("$root/fuzz/seeds/$target")
+  "$exe" -max_total_time="$seconds" -max_len=4096 -print_final_stats=0 "$corpus" "${seeds[@]}" \
+    2>&1 | tail -n 3
 done

@@ -1,7 +1,23 @@
 #include "platform/front_end.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/terminal_front_end.h"
+
 namespace talven {
 
-std::unique_ptr<FrontEnd> MakeFrontEnd() { return MakeStreamFrontEnd(); }
+std::unique_ptr<FrontEnd> MakeFrontEnd() {
+  // A terminal that says it knows no escape codes gets the plain transcript.
+  const char* term = std::getenv("TERM");
+  bool knows_codes = term && *term && std::strcmp(term, "dumb") != 0;
+  if (knows_codes && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    auto terminal = std::make_unique<TerminalFrontEnd>(STDIN_FILENO, STDOUT_FILENO);
+    if (terminal->ok()) return terminal;
+  }
+  return MakeStreamFrontEnd();
+}
 
 }  // namespace talven

@@ -4,6 +4,7 @@
 
 #include "common/display.h"
 #include "common/keyboard.h"
+#include "common/screen.h"
 
 namespace talven {
 
@@ -15,6 +16,8 @@ class FrontEnd {
   virtual Display& display() = 0;
   /// The screen row (from 0) where the program finds the cursor.
   virtual int start_row() = 0;
+  /// Tells the front end the screen model it shows (before the program starts).
+  virtual void Attach(const Screen& /*screen*/) {}
   /// Called once when the program ends, whichever way.
   virtual void Finish() {}
 };
@@ -22,7 +25,8 @@ class FrontEnd {
 /// The front end for standard input and output: a plain stream of keys and a transcript.
 std::unique_ptr<FrontEnd> MakeStreamFrontEnd();
 
-/// The terminal front end when standard input and output are a terminal, else the stream one.
+/// The terminal front end when standard input and output are a terminal that knows escape codes
+/// (TERM set and not "dumb"), else the stream one.
 std::unique_ptr<FrontEnd> MakeFrontEnd();
 
 }  // namespace talven

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/front_end.h"
+#include "platform/interrupted.h"
 #include "platform/posix_disk.h"
 #include "platform/printer_target.h"
 
@@ -51,26 +52,45 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
   }
   signal(SIGPIPE, SIG_IGN);
 
+  std::string target_error;
+  std::unique_ptr<PrinterPort> port =
+      MakePrinterPort(std::getenv("TALVEN_PRINTER"), std::string(info.name), &target_error);
+  if (!port) {
+    std::fprintf(stderr, "%s\n", target_error.c_str());
+    return kExitInputEnded;
+  }
   std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();
-  std::unique_ptr<PrinterPort> port = MakePrinterPort(std::getenv("TALVEN_PRINTER"));
   const char* drive_b = std::getenv("TALVEN_DRIVE_B");
   PosixDisk disk(drive_b && *drive_b ? drive_b : ".");
   RealSleeper sleeper;
 
   Screen screen(front_end->start_row(), &front_end->display());
+  front_end->Attach(screen);
   Console console(screen, front_end->keys());
   PrinterChannel printer(*port);
   TextFile file(disk);
   Machine machine{console, printer, file, sleeper};
 
   std::string message;
-  int status = RunBody(machine, body, &message);
+  int status = kExitErrorReport;
+  int stop_signal = 0;
+  try {
+    status = RunBody(machine, body, &message);
+  } catch (const Interrupted& interrupted) {
+    stop_signal = interrupted.signal_number();
+  }
   front_end->Finish();
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   std::string port_message;
   if (!port->Finish(&port_message)) {
     std::fprintf(stderr, "%s\n", port_message.c_str());
     if (status == kExitNormal) status = kExitErrorReport;
+  }
+  if (stop_signal != 0) {
+    // The parent learns that the program was stopped by the signal, as without a terminal.
+    signal(stop_signal, SIG_DFL);
+    raise(stop_signal);
+    return 128 + stop_signal;
   }
   return status;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cmdsend/programs.h"
+#include "disklabel/programs.h"
 #include "envelope/kovin2.h"
 #include "setup/programs.h"
 #include "tests/scenario_runner.h"
@@ -82,6 +83,65 @@ TEST(FileFaults, DataFilesOfTheSuite) {
       {"setup file unreadable", send, Failing("FONTS.SUP", 75), 1, "Error 75  at", "", ""},
       {"setup file with a byte 26", with_file(send, "FONTS.SUP", "&l6D\r\n\x1a(s10H\r\n"), None(),
        0, "SETUP", "", ""},
+  };
+  for (const Case& c : cases) {
+    Outcome run =
+        RunScenario(c.scenario, nullptr, static_cast<size_t>(-1), PrinterStatus::kOk, c.faults);
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.screen;
+    EXPECT_NE(run.screen.find(c.on_screen), std::string::npos) << c.what << "\n" << run.screen;
+    if (!c.file.empty()) {
+      EXPECT_EQ(run.files_after[c.file], c.file_after) << c.what;
+    }
+  }
+}
+
+const std::string kFnum = "\"5\"\r\n\"0\"\r\n";
+const std::string kListing =
+    "\r\n Volume in drive B has no label\r\n Directory of  B:\\\r\n\r\n"
+    "A        TXT      1024  1-02-90  12:00p\r\n"
+    "B                   12  1-02-90  12:00p\r\n";
+
+TEST(FileFaults, FilesOfTheLabelMaker) {
+  // New fonts 5 and 0, a one-line title ABC, the bottom choice, and the end.
+  const std::string fonts = "Y\r5\r0\r1\r3\r\rABC\r";
+  Scenario fonts_asked{"VELDRA5 fonts", RunVeldra5, fonts + "1\r\rq\r", {{"FNUM", "old"}}};
+  Scenario listing{
+      "VELDRA5 listing", RunVeldra5, fonts + "2\r\rq\r", {{"FNUM", kFnum}, {"B:KWF", kListing}}};
+  Scenario free_font{"VELDRA5 free font",
+                     RunVeldra5,
+                     fonts + "5\r7\r8\r400\r\r\r\r\r\r\r\r\r\r\r\rq\r",
+                     {{"FNUM", kFnum}, {"BFONT", "old"}}};
+  auto with_listing = [&](const std::string& bytes) {
+    Scenario s = listing;
+    s.files["B:KWF"] = bytes;
+    return s;
+  };
+  Scenario no_listing = listing;
+  no_listing.files.erase("B:KWF");
+  const std::string fonts_missing = "The computer has not found the file FNUM";
+
+  const Case cases[] = {
+      {"FNUM on a write-protected disk", fonts_asked, Failing("FNUM", 70), 1, "Error 70  at",
+       "FNUM", "old"},
+      {"FNUM in a read-only directory", fonts_asked, Failing("FNUM", 75), 1, "Error 75  at", "FNUM",
+       "old"},
+      {"FNUM on a full disk", fonts_asked, DiskFull(6), 1, "Error 61  at", "FNUM", "old"},
+      {"FNUM in a directory that cannot be read", listing, Failing("FNUM", 57), 1, fonts_missing,
+       "FNUM", kFnum},
+      {"BFONT on a write-protected disk", free_font, Failing("BFONT", 70), 1, "Error 70  at",
+       "BFONT", "old"},
+      {"BFONT on a full disk", free_font, DiskFull(10), 1, "Error 61  at", "BFONT", "old"},
+      {"B:KWF missing", no_listing, None(), 1, "Error 53  at", "FNUM", kFnum},
+      {"B:KWF unreadable", listing, Failing("B:KWF", 75), 1, "Error 75  at", "", ""},
+      {"B:KWF on a drive that is not ready", listing, Failing("B:KWF", 71), 1, "Error 71  at", "",
+       ""},
+      {"B:KWF cut short", with_listing(kListing + "C        EXE"), None(), 1, "Error 62  at", "",
+       ""},
+      {"B:KWF with a byte 26", with_listing(kListing + "\x1a" + kListing), None(), 0, "VELDRA5", "",
+       ""},
+      {"B:KWF with lines of 300 characters",
+       with_listing(kListing + std::string(300, 'x') + "\r\n" + kListing), None(), 0, "VELDRA5", "",
+       ""},
   };
   for (const Case& c : cases) {
     Outcome run =

@@ -1,0 +1,24 @@
+// The programs built without libcups: a "cups:" printer is refused when the program starts.
+#include "platform/cups_port.h"
+
+namespace talven {
+namespace {
+
+class NoCupsQueue : public PrintQueue {
+ public:
+  bool Submit(const std::string&, const std::string&, std::string_view,
+              std::string* message) override {
+    *message = "these programs were built without CUPS";
+    return false;
+  }
+};
+
+}  // namespace
+
+bool HaveCups() { return false; }
+
+std::unique_ptr<PrintQueue> MakeCupsQueue(const std::string&) {
+  return std::make_unique<NoCupsQueue>();
+}
+
+}  // namespace talven

@@ -1,0 +1,213 @@
+// The built programs in a real terminal: tmux runs a shell in a pseudo-terminal of 80x25 and
+// shows what the terminal displays.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "testing/fakes.h"
+#include "testing/program_harness.h"
+
+namespace talven {
+namespace {
+
+using testing::Hex;
+using testing::ScopedTempDir;
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  pclose(pipe);
+  return out;
+}
+
+bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+// A tmux server of its own, its socket in `dir`, with one shell window in `dir`.
+class Terminal {
+ public:
+  explicit Terminal(const ScopedTempDir& dir) : socket_((dir.path() / ".tmux").string()) {
+    Tmux("-f /dev/null new-session -d -x 80 -y 25 -c '" + dir.path().string() +
+         "' \"env -i PATH=/usr/bin:/bin TERM=screen LANG=C.UTF-8 PS1='$ ' sh\"");
+  }
+  ~Terminal() { Tmux("kill-server"); }
+
+  std::string Tmux(const std::string& arguments) const {
+    return Output("tmux -S '" + socket_ + "' " + arguments + " 2>&1");
+  }
+  /// Types a shell command line and Enter.
+  void Command(const std::string& line) const {
+    Type(line);
+    Keys("Enter");
+  }
+  /// Types `text` as it stands.
+  void Type(const std::string& text) const { Keys("-l \"" + text + "\""); }
+  void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
+  std::string Screen() const { return Tmux("capture-pane -p"); }
+  /// Waits (up to 5 s) until the screen shows `text`; the screen then.
+  std::string WaitFor(const std::string& text) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string screen;
+    do {
+      screen = Screen();
+      if (screen.find(text) != std::string::npos) return screen;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    ADD_FAILURE() << "never shown: " << text << "\nscreen:\n" << screen;
+    return screen;
+  }
+
+ private:
+  std::string socket_;
+};
+
+const std::string kBin = TALVEN_BIN_DIR;
+
+// The shell line that runs `program` (printing to `printer`) with the terminal settings saved
+// before and after; the program's process id goes to the file pid, its exit status is shown,
+// and "ended." once the shell is done.
+std::string RunLine(const ScopedTempDir& dir, const std::string& program,
+                    const std::string& printer = "out.prn") {
+  dir.WriteFile("run.sh", "sh -c 'echo $$ > pid; exec env TALVEN_PRINTER=" + printer + " " + kBin +
+                              "/" + program + "'\necho status=$?\n");
+  return "stty -g > before; sh run.sh; stty -g > after; echo ended.\"\"";
+}
+
+TEST(TerminalEndToEnd, Veldra3QuestionEditingAndTheNoticeLeftOnScreen) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  Terminal terminal(dir);
+  terminal.Command(RunLine(dir, "VELDRA3"));
+  std::string screen = terminal.WaitFor("WHAT FONT NUMBER ?");
+  EXPECT_EQ(screen.substr(0, screen.find("WHAT")),
+            "\n\nYou must tell the program the number of the soft font you wish to use when\n"
+            "this program is finished. If you don't, your printer will be using the\n"
+            "default font when you leave this program.\n\n");
+  terminal.Keys("AX BSpace B");
+  terminal.WaitFor("WHAT FONT NUMBER ? AB\n");
+  terminal.Keys("Escape");  // "12" below and no "AB" shows that the line was removed
+  terminal.Type("7");
+  terminal.Keys("Left");
+  terminal.Type("12");
+  terminal.WaitFor("WHAT FONT NUMBER ? 12\n");
+  terminal.Keys("Enter");
+  screen = terminal.WaitFor("\nended.\n");
+
+  EXPECT_EQ(screen.substr(0, screen.find('\n')), std::string(31, ' ') + "VELDRA3");
+  EXPECT_NE(screen.find("printed, so that the problem can be found.\nstatus=0\nended.\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
+  std::string printed = dir.ReadFile("out.prn");
+  EXPECT_EQ(printed.substr(printed.size() - 8), Hex("1B 28 31 32 58 0D 0A 0C"));
+}
+
+TEST(TerminalEndToEnd, FirstOutputFollowsWhatTheTerminalShows) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  Terminal terminal(dir);
+  terminal.Command("echo first line; " + RunLine(dir, "FONTPICK"));
+  terminal.WaitFor("WHAT NUMBER ?");
+  terminal.Type("9");
+  terminal.Keys("Enter");
+  std::string screen = terminal.WaitFor("\nended.\n");
+  EXPECT_NE(screen.find("first line\nENTER THE NUMBER OF THE FONT YOU WANT TO PRINT NEXT.\n"
+                        "WHAT NUMBER ? 9\nstatus=0\nended.\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
+}
+
+TEST(TerminalEndToEnd, SignalsAtAnEntryRestoreTheTerminal) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* how;  // a signal for kill, or keys to type
+    bool typed;
+    int status;
+  };
+  const Case cases[] = {
+      {"TERM", false, 143}, {"HUP", false, 129}, {"QUIT", false, 131}, {"C-c", true, 130}};
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    Terminal terminal(dir);
+    terminal.Command(RunLine(dir, "VELDRA3"));
+    terminal.WaitFor("WHAT FONT NUMBER ?");
+    terminal.Type("5");
+    terminal.WaitFor("WHAT FONT NUMBER ? 5");
+    if (c.typed) {
+      terminal.Keys(c.how);
+    } else {
+      std::system(
+          ("kill -" + std::string(c.how) + " $(cat '" + dir.path().string() + "/pid')").c_str());
+    }
+    std::string screen = terminal.WaitFor("status=" + std::to_string(c.status) + "\nended.\n");
+    EXPECT_NE(screen.find("WHAT FONT NUMBER ? 5\n"), std::string::npos) << c.how << "\n" << screen;
+    EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after")) << c.how;
+    EXPECT_EQ(dir.ReadFile("out.prn"), "<missing>") << c.how;
+  }
+}
+
+TEST(TerminalEndToEnd, ASignalDuringAPauseRestoresTheTerminal) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  Terminal terminal(dir);
+  terminal.Command(RunLine(dir, "KOVIN2"));
+  terminal.WaitFor("WHEN YOU ARE FINISHED WITH THIS PROGRAM ?");
+  terminal.Type("12");
+  terminal.Keys("Enter");
+  terminal.WaitFor("WHICH NUMBER ?");
+  terminal.Type("9");
+  terminal.Keys("Enter");
+  // The program beeps, shows its message and pauses for seconds: it is stopped in the pause.
+  terminal.WaitFor("the program will restart.");
+  std::system(("kill -TERM $(cat '" + dir.path().string() + "/pid')").c_str());
+  std::string screen = terminal.WaitFor("status=143\nended.\n");
+  // The message stays; below it only what the shell says.
+  EXPECT_NE(screen.find("you have), then the program will restart.\n"), std::string::npos)
+      << screen;
+  EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
+}
+
+TEST(TerminalEndToEnd, AResizeRedrawsAndANarrowTerminalStillWorks) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  Terminal terminal(dir);
+  terminal.Command(RunLine(dir, "VELDRA3"));
+  terminal.WaitFor("WHAT FONT NUMBER ?");
+  terminal.Tmux("resize-window -x 40 -y 20");
+  // Drawn again, each line of the screen is cut at the terminal's edge instead of wrapped.
+  terminal.WaitFor(
+      "\n\nYou must tell the program the number of\nthis program is finished. If you don't,\n"
+      "default font when you leave this program\n\nWHAT FONT NUMBER ?");
+  terminal.Type("9");
+  terminal.Keys("Enter");
+  std::string screen = terminal.WaitFor("\nended.\n");
+  EXPECT_NE(screen.find("\nLICENSE that comes with the programs.\n"), std::string::npos) << screen;
+  EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
+}
+
+TEST(TerminalEndToEnd, ErrorReportRestoresTheTerminal) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  Terminal terminal(dir);
+  // /dev/full takes no byte: the printer is out of paper.
+  terminal.Command(RunLine(dir, "VELDRA3", "/dev/full"));
+  terminal.WaitFor("WHAT FONT NUMBER ?");
+  terminal.Keys("Enter");
+  std::string screen = terminal.WaitFor("\nended.\n");
+  EXPECT_NE(screen.find("WHAT FONT NUMBER ?\n\nError 27  at pgm-ctr: 29\nstatus=1\nended.\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
+}
+
+}  // namespace
+}  // namespace talven

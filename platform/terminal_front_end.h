@@ -1,0 +1,64 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/front_end.h"
+#include "platform/key_decoder.h"
+#include "platform/terminal_guard.h"
+#include "platform/terminal_renderer.h"
+
+namespace talven {
+
+/// The real terminal: raw keys through the key decoder, the screen model drawn by the renderer.
+/// The terminal is not cleared; the screen starts at the row where the cursor was found. On
+/// every way out the terminal's settings come back and the cursor goes below the last screen.
+class TerminalFrontEnd : public FrontEnd, private KeySource, private Display {
+ public:
+  /// How long the start waits for the terminal to report the cursor position.
+  static constexpr int kCursorReportWaitMs = 500;
+
+  TerminalFrontEnd(int in_fd, int out_fd);
+  ~TerminalFrontEnd() override { Finish(); }
+
+  /// False when `in_fd` could not be put into raw mode.
+  bool ok() const { return guard_.ok(); }
+
+  KeySource& keys() override { return *this; }
+  Display& display() override { return *this; }
+  int start_row() override { return start_row_; }
+  void Attach(const Screen& screen) override { screen_ = &screen; }
+  void Finish() override;
+
+ private:
+  // KeySource
+  Key Next() override;
+  void DiscardPending() override;
+  // Display
+  void LineEnd() override;
+  void Clear() override { renderer_->Cleared(); }
+  void Beep() override;
+  void Present(const Screen& screen) override { Draw(screen); }
+
+  void Draw(const Screen& screen);
+  void Emit(std::string_view codes);
+  void ReadKeys();
+  void FindCursor(int* row, int* column, int* height, int* width);
+
+  int in_fd_;
+  int out_fd_;
+  TerminalGuard guard_;
+  KeyDecoder decoder_;
+  std::vector<Key> keys_;
+  size_t next_key_ = 0;
+  bool input_ended_ = false;
+  bool finished_ = false;
+  int start_row_ = 0;
+  std::optional<TerminalRenderer> renderer_;
+  const Screen* screen_ = nullptr;
+};
+
+}  // namespace talven

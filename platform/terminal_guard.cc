@@ -1,0 +1,172 @@
+#include "platform/terminal_guard.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace talven {
+namespace {
+
+// Everything here is read by the signal handlers, so it lives in plain globals.
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+constexpr size_t kExitCodesSize = 256;
+
+termios g_saved;
+int g_tty_fd = -1;
+int g_out_fd = -1;
+int g_wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_active = 0;
+volatile sig_atomic_t g_waiting_for_key = 0;
+volatile sig_atomic_t g_pending_signal = 0;
+volatile sig_atomic_t g_resized = 0;
+// Two buffers, so that a handler never reads one while it is being written.
+char g_exit_codes[2][kExitCodesSize];
+volatile sig_atomic_t g_exit_length[2] = {0, 0};
+volatile sig_atomic_t g_exit_index = 0;
+struct sigaction g_previous[std::size(kHandledSignals)];
+struct sigaction g_previous_winch;
+
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t put = write(fd, data, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    data += put;
+    size -= static_cast<size_t>(put);
+  }
+}
+
+// Async-signal-safe: only write() and tcsetattr().
+void RestoreNow() {
+  if (!g_active) return;
+  g_active = 0;
+  // CAN ends an escape sequence that the signal may have cut in half.
+  WriteAll(g_out_fd, "\x18", 1);
+  int index = g_exit_index;
+  WriteAll(g_out_fd, g_exit_codes[index], static_cast<size_t>(g_exit_length[index]));
+  tcsetattr(g_tty_fd, TCSANOW, &g_saved);
+}
+
+void Wake() {
+  char byte = 0;
+  [[maybe_unused]] ssize_t put = write(g_wake_pipe[1], &byte, 1);
+}
+
+void OnStopSignal(int signal_number) {
+  int saved_errno = errno;
+  if (g_waiting_for_key && g_active) {
+    g_pending_signal = signal_number;
+    Wake();
+    errno = saved_errno;
+    return;
+  }
+  RestoreNow();
+  signal(signal_number, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  errno = saved_errno;
+}
+
+void OnResize(int) {
+  int saved_errno = errno;
+  g_resized = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+}  // namespace
+
+TerminalGuard::TerminalGuard(int tty_fd, int out_fd) {
+  g_tty_fd = tty_fd;
+  g_out_fd = out_fd;
+  g_pending_signal = 0;
+  g_resized = 0;
+  g_exit_length[0] = 0;
+  g_exit_length[1] = 0;
+  if (tcgetattr(tty_fd, &g_saved) != 0) return;
+  if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : kHandledSignals) sigaddset(&action.sa_mask, s);
+  action.sa_flags = SA_RESTART;
+  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], &action, &g_previous[i]);
+  }
+  action.sa_handler = OnResize;
+  sigaction(SIGWINCH, &action, &g_previous_winch);
+
+  termios raw = g_saved;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  g_active = 1;
+  if (tcsetattr(tty_fd, TCSANOW, &raw) != 0) {
+    Restore();
+    return;
+  }
+  ok_ = true;
+}
+
+void TerminalGuard::SetExitCodes(std::string_view codes) {
+  int next = 1 - g_exit_index;
+  size_t size = std::min(codes.size(), kExitCodesSize);
+  std::memcpy(g_exit_codes[next], codes.data(), size);
+  g_exit_length[next] = static_cast<sig_atomic_t>(size);
+  g_exit_index = next;
+}
+
+void TerminalGuard::Restore() {
+  if (g_wake_pipe[0] < 0) return;
+  sigset_t set, old;
+  sigemptyset(&set);
+  for (int s : kHandledSignals) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, &old);
+  if (g_active) {
+    // The settings wait for the output written so far, unlike the handlers' quick way out.
+    g_active = 0;
+    int index = g_exit_index;
+    WriteAll(g_out_fd, g_exit_codes[index], static_cast<size_t>(g_exit_length[index]));
+    tcsetattr(g_tty_fd, TCSADRAIN, &g_saved);
+  }
+  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], &g_previous[i], nullptr);
+  }
+  sigaction(SIGWINCH, &g_previous_winch, nullptr);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  close(g_wake_pipe[0]);
+  close(g_wake_pipe[1]);
+  g_wake_pipe[0] = g_wake_pipe[1] = -1;
+}
+
+int TerminalGuard::wake_fd() const { return g_wake_pipe[0]; }
+
+void TerminalGuard::BeginKeyWait() { g_waiting_for_key = 1; }
+
+void TerminalGuard::EndKeyWait() {
+  g_waiting_for_key = 0;
+  char drain[64];
+  while (read(g_wake_pipe[0], drain, sizeof drain) > 0) {
+  }
+}
+
+int TerminalGuard::pending_signal() const { return g_pending_signal; }
+
+bool TerminalGuard::TakeResize() {
+  if (!g_resized) return false;
+  g_resized = 0;
+  return true;
+}
+
+}  // namespace talven

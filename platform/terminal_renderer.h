@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "common/screen.h"
+
+namespace talven {
+
+/// Where the 80x25 screen sits on a terminal, and how much of it the terminal can show.
+struct TerminalGeometry {
+  int height = 25;   ///< the terminal's rows
+  int width = 80;    ///< the terminal's columns
+  int top = 0;       ///< the terminal row (from 0) that shows line 1
+  int rows = 25;     ///< how many lines of the screen the terminal shows (1 to 25)
+  int columns = 80;  ///< how many columns of the screen the terminal shows (1 to 80)
+};
+
+/// Places the screen on a terminal of `height` x `width` whose cursor is on `cursor_row` (from
+/// 0): line 1 at the cursor's row when the 25 lines fit below it, else as low as they fit, so
+/// that what the terminal shows above stays. `*start_row` is the screen row of the cursor.
+TerminalGeometry PlaceScreen(int height, int width, int cursor_row, int* start_row);
+
+/// Turns the terminal from the screen it shows into the screen model's present state, with
+/// ANSI/VT100 codes: cursor addressing, erasing to the end of a line, scrolling inside the
+/// region of lines 1 to 24, glyphs of code page 437 as UTF-8, light grey on black. Only the
+/// cells that differ are written; cells the terminal cannot show are skipped.
+class TerminalRenderer {
+ public:
+  explicit TerminalRenderer(TerminalGeometry geometry);
+
+  /// The codes that prepare the terminal: the colours and the scrolling region.
+  std::string Start() const;
+  /// Lines 1 to 24 of the model scrolled up by one line.
+  void Scrolled() { ++scrolls_; }
+  /// The model was cleared: every line of the screen is drawn afresh.
+  void Cleared();
+  /// The codes that make the terminal show `screen`, the cursor included.
+  std::string Render(const Screen& screen);
+  /// The terminal changed its size: the screen is placed on it again and drawn afresh by the
+  /// next Render. Returns the codes that prepare the terminal again.
+  std::string Resize(int height, int width);
+  /// The codes that hand the terminal back: the whole terminal scrolls again, colours are reset
+  /// and the cursor goes to the start of the line below what the screen shows.
+  std::string Finish(const Screen& screen) const;
+
+  const TerminalGeometry& geometry() const { return geometry_; }
+
+ private:
+  static constexpr uint16_t kUnknown = 0x100;  // a cell whose look on the terminal is not known
+
+  int ScrollRegionRows() const;
+  void ForgetShown();
+  void Scroll(int lines, std::string& out);
+  void RenderRow(const Screen& screen, int row, std::string& out);
+  void MoveTo(int row, int column, std::string& out);
+  void Put(int row, int column, uint8_t byte, std::string& out);
+
+  TerminalGeometry geometry_;
+  std::array<std::array<uint16_t, Screen::kColumns>, Screen::kRows> shown_;
+  int scrolls_ = 0;
+  bool cleared_ = false;
+  int cursor_row_ = -1;  // where the terminal's cursor is, in screen cells; -1 when not known
+  int cursor_column_ = -1;
+};
+
+}  // namespace talven
