@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "canvas.h"
+#include "page_output.h"
+
+namespace talven::preview {
+
+/// Draws pages with cairo into a PageOutput (PNG files, a PDF file or memory).
+class CairoCanvas : public Canvas {
+ public:
+  /// `grid` adds a light measuring grid every 100 dots with their numbers.
+  CairoCanvas(PageOutput& output, bool grid);
+  ~CairoCanvas() override;
+  CairoCanvas(const CairoCanvas&) = delete;
+  CairoCanvas& operator=(const CairoCanvas&) = delete;
+
+  void BeginPage(const PageFrame& frame) override;
+  void DrawGlyph(const GlyphMark& glyph) override;
+  void DrawRaster(const RasterRow& row) override;
+  void EndPage(const PageFrame& frame) override;
+  double ProportionalAdvance(uint8_t code, const FontFace& face) override;
+
+ private:
+  void SetFont(cairo_t* cr, const FontFace& face, double advance);
+  /// Width of the face's digit zero at a size of one dot, which scales fixed-pitch faces.
+  double NaturalAdvance(const FontFace& face);
+  void DrawGrid(const PageFrame& frame);
+
+  PageOutput& output_;
+  bool grid_;
+  cairo_t* page_ = nullptr;
+  cairo_t* measure_ = nullptr;  // a scratch context for font metrics between pages
+  cairo_font_options_t* font_options_ = nullptr;
+  std::map<std::tuple<std::string, bool>, double> natural_advance_;
+};
+
+}  // namespace talven::preview

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+
+namespace talven::preview {
+
+/// Where drawn pages go. BeginPage hands out a cairo context whose user unit is one dot
+/// (1/300 inch) from the paper's top left corner; EndPage takes it back.
+class PageOutput {
+ public:
+  PageOutput() = default;
+  PageOutput(const PageOutput&) = delete;
+  PageOutput& operator=(const PageOutput&) = delete;
+  virtual ~PageOutput() = default;
+  virtual cairo_t* BeginPage(const PageFrame& frame) = 0;
+  virtual void EndPage(cairo_t* cr) = 0;
+  /// Completes the output; false (with error()) when anything could not be written. Files
+  /// appear under their final names only here, so a failed run leaves none half written.
+  virtual bool Close() = 0;
+  /// Names of the files written, in page order.
+  const std::vector<std::string>& files() const { return files_; }
+  const std::string& error() const { return error_; }
+
+ protected:
+  std::vector<std::string> files_;
+  std::string error_;
+};
+
+/// One PNG per page at `dpi`: OUTPUT itself for a single page, OUTPUT with "-1", "-2" ... before
+/// its suffix for several.
+class PngPages : public PageOutput {
+ public:
+  PngPages(std::string path, int dpi) : path_(std::move(path)), dpi_(dpi) {}
+  ~PngPages() override;
+  cairo_t* BeginPage(const PageFrame& frame) override;
+  void EndPage(cairo_t* cr) override;
+  bool Close() override;
+
+ private:
+  std::string TemporaryName(size_t page) const;
+  std::string path_;
+  int dpi_;
+  std::vector<std::string> temporaries_;
+  bool closed_ = false;
+};
+
+/// All pages in one PDF file.
+class PdfDocument : public PageOutput {
+ public:
+  explicit PdfDocument(std::string path);
+  ~PdfDocument() override;
+  cairo_t* BeginPage(const PageFrame& frame) override;
+  void EndPage(cairo_t* cr) override;
+  bool Close() override;
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  cairo_surface_t* surface_ = nullptr;
+  int pages_ = 0;
+};
+
+/// A page kept in memory as grey levels (0 black to 255 white), for measuring.
+struct PixelPage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> grey;
+  /// Grey level at (x, y); white outside the page.
+  uint8_t At(int x, int y) const;
+  bool Inked(int x, int y) const { return At(x, y) < 128; }
+};
+
+/// Pages kept in memory at `dpi`.
+class MemoryPages : public PageOutput {
+ public:
+  explicit MemoryPages(int dpi = 300) : dpi_(dpi) {}
+  cairo_t* BeginPage(const PageFrame& frame) override;
+  void EndPage(cairo_t* cr) override;
+  bool Close() override { return true; }
+  const std::vector<PixelPage>& pages() const { return pages_; }
+
+ private:
+  int dpi_;
+  std::vector<PixelPage> pages_;
+};
+
+}  // namespace talven::preview

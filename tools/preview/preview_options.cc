@@ -1,0 +1,119 @@
+#include "preview_options.h"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+
+namespace talven::preview {
+namespace {
+
+constexpr int kMinDpi = 25;
+constexpr int kMaxDpi = 600;
+
+}  // namespace
+
+bool HasSuffix(const std::string& name, const std::string& suffix) {
+  if (name.size() < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - suffix.size() + i])) !=
+        suffix[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {}  // namespace
+
+const char kUsage[] =
+    "usage: talven-preview INPUT [-o OUTPUT] [--paper letter|a4] [--dpi N] [--fonts FILE] "
+    "[--grid]\n"
+    "  Draws the pages that a DeskJet-class printer would print from the captured byte stream\n"
+    "  INPUT. OUTPUT ending in .png: one picture per page; ending in .pdf: one document\n"
+    "  (default: INPUT with the suffix .pdf).\n"
+    "  --paper  paper size (default letter)\n"
+    "  --dpi    resolution of PNG pictures, 25 to 600 (default 300)\n"
+    "  --fonts  font map: how to draw each soft font ID (see the README)\n"
+    "  --grid   draw a measuring grid every 100 dots\n";
+
+std::string DefaultOutputName(const std::string& input) {
+  std::filesystem::path path(input);
+  path.replace_extension(".pdf");
+  return path.string();
+}
+
+std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>& args,
+                                                  std::string& error) {
+  PreviewOptions options;
+  bool output_given = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool has_inline_value = false;
+    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+      value = arg.substr(arg.find('=') + 1);
+      arg = arg.substr(0, arg.find('='));
+      has_inline_value = true;
+    }
+    const auto take_value = [&]() -> bool {
+      if (has_inline_value) return true;
+      if (i + 1 >= args.size()) {
+        error = "option " + arg + " needs a value";
+        return false;
+      }
+      value = args[++i];
+      return true;
+    };
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+      return options;
+    } else if (arg == "-o" || arg == "--output") {
+      if (!take_value()) return std::nullopt;
+      options.output = value;
+      output_given = true;
+    } else if (arg == "--paper") {
+      if (!take_value()) return std::nullopt;
+      const auto paper = PaperByName(value);
+      if (!paper) {
+        error = "unknown paper \"" + value + "\" (letter or a4)";
+        return std::nullopt;
+      }
+      options.paper = *paper;
+    } else if (arg == "--dpi") {
+      if (!take_value()) return std::nullopt;
+      int dpi = 0;
+      const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), dpi);
+      if (ec != std::errc() || ptr != value.data() + value.size() || dpi < kMinDpi ||
+          dpi > kMaxDpi) {
+        error = "--dpi needs a whole number from 25 to 600, not \"" + value + "\"";
+        return std::nullopt;
+      }
+      options.dpi = dpi;
+    } else if (arg == "--fonts") {
+      if (!take_value()) return std::nullopt;
+      options.fonts = value;
+    } else if (arg == "--grid" && !has_inline_value) {
+      options.grid = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      error = "unknown option " + arg;
+      return std::nullopt;
+    } else if (options.input.empty()) {
+      options.input = arg;
+    } else {
+      error = "more than one input file: " + arg;
+      return std::nullopt;
+    }
+  }
+  if (options.input.empty()) {
+    error = "no input file";
+    return std::nullopt;
+  }
+  if (!output_given) options.output = DefaultOutputName(options.input);
+  if (!HasSuffix(options.output, ".png") && !HasSuffix(options.output, ".pdf")) {
+    error = "the output must end in .png or .pdf: " + options.output;
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace talven::preview

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "paper.h"
+
+namespace talven::preview {
+
+/// The command line of talven-preview.
+struct PreviewOptions {
+  std::string input;
+  std::string output;  ///< the input's name with ".pdf" when not given
+  Paper paper = kLetter;
+  int dpi = 300;
+  std::string fonts;  ///< font map file; empty for none
+  bool grid = false;
+  bool help = false;
+};
+
+/// The usage text shown by --help and after a usage error.
+extern const char kUsage[];
+
+/// Reads the arguments (without the program name). On a usage error returns nothing and sets
+/// `error` to a one-line message.
+std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>& args,
+                                                  std::string& error);
+
+/// Whether `name` ends in `suffix` (given in lower case), ignoring case.
+bool HasSuffix(const std::string& name, const std::string& suffix);
+
+/// The default output name: the input's name with its suffix replaced by ".pdf".
+std::string DefaultOutputName(const std::string& input);
+
+}  // namespace talven::preview

@@ -1,0 +1,81 @@
+#include "run_preview.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "cairo_canvas.h"
+#include "font_map.h"
+#include "page_output.h"
+#include "pcl_interpreter.h"
+
+namespace talven::preview {
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::string PageLine(size_t number, const PageSummary& page) {
+  std::ostringstream line;
+  line << "page " << number << ": " << page.characters << " characters, " << page.raster_rows
+       << " raster rows" << (page.ejected ? "" : " (not ejected: the stream ends on this page)");
+  return line.str();
+}
+
+}  // namespace
+
+int RunPreview(const PreviewOptions& options, std::ostream& log) {
+  std::string stream;
+  if (!ReadWholeFile(options.input, stream)) {
+    log << "talven-preview: cannot read " << options.input << "\n";
+    return 1;
+  }
+  FontMap fonts;
+  if (!options.fonts.empty()) {
+    std::string text;
+    std::string error;
+    if (!ReadWholeFile(options.fonts, text)) {
+      log << "talven-preview: cannot read the font map " << options.fonts << "\n";
+      return 1;
+    }
+    if (!ParseFontMap(text, fonts, error)) {
+      log << "talven-preview: " << options.fonts << " " << error << "\n";
+      return 1;
+    }
+  }
+
+  std::unique_ptr<PageOutput> output;
+  if (HasSuffix(options.output, ".png")) {
+    output = std::make_unique<PngPages>(options.output, options.dpi);
+  } else {
+    output = std::make_unique<PdfDocument>(options.output);
+  }
+  CairoCanvas canvas(*output, options.grid);
+  PclInterpreter interpreter(canvas, options.paper, fonts);
+  interpreter.Run(stream);
+  if (!output->Close()) {
+    log << "talven-preview: " << output->error() << "\n";
+    return 1;
+  }
+
+  const auto& pages = interpreter.pages();
+  const auto& files = output->files();
+  for (size_t i = 0; i < pages.size(); ++i) {
+    log << PageLine(i + 1, pages[i]);
+    if (files.size() == pages.size()) log << " -> " << files[i];
+    log << "\n";
+  }
+  if (pages.empty()) log << "no page: the stream puts nothing on paper\n";
+  if (files.size() == 1 && pages.size() > 1) log << "written to " << files[0] << "\n";
+  for (const int id : interpreter.unknown_font_ids()) {
+    log << "font ID " << id << " is not in the font map: the font before it was kept\n";
+  }
+  return 0;
+}
+
+}  // namespace talven::preview
