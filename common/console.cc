@@ -85,8 +85,8 @@ std::string Console::LineInput(std::string_view prompt, Where) {
 
 void Console::ShowErrorReport(const RunError& error) {
   screen_.LineEnd();
-  Print({"Error", Num{static_cast<Number>(error.number())}, " at pgm-ctr:",
-         Num{static_cast<Number>(error.position())}},
+  Print({"Error", Num{static_cast<Number>(error.number())},
+         " at pgm-ctr:", Num{static_cast<Number>(error.position())}},
         End::kNone);
 }
 

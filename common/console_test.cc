@@ -52,8 +52,8 @@ TEST(ConsoleWrapRule, ScreenTabs) {
     int row;
     int column;
   } cases[] = {
-      {1, 27, 0, 26}, {30, 22, 1, 21}, {5, 0, 1, 0}, {5, 257, 1, 0}, {5, 6, 0, 5},
-      {0, 81, 0, 0},  {0, 100, 0, 19},
+      {1, 27, 0, 26}, {30, 22, 1, 21}, {5, 0, 1, 0},    {5, 257, 1, 0},
+      {5, 6, 0, 5},   {0, 81, 0, 0},   {0, 100, 0, 19},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -72,7 +72,9 @@ TEST(LineEditing, KeysOfTheEditor) {
       {"AB\x01\x01\x01Z\r", "Z"},
       {"ABC\x1bXY\r", "XY"},
       {"\b\x1b\r", ""},
-      {"A\tB\x7f\xe9" "C\r", "ABC"},  // Tab and bytes 127 and above are ignored
+      {"A\tB\x7f\xe9"
+       "C\r",
+       "ABC"},  // Tab and bytes 127 and above are ignored
       {"  x, \"q\"  \r", "  x, \"q\"  "},
   };
   for (const Case& c : cases) {
@@ -131,8 +133,8 @@ TEST(PromptedEntry, NumericItems) {
   struct Case {
     const char* typed;
     float value;
-  } cases[] = {{"", 0},  {"   ", 0}, {"abc", 0},    {"-", 0},    {".", 0},
-               {"5E", 0}, {"5X", 5}, {"5 6", 5},     {"12,5", 12}, {"&HFFFF", -1},
+  } cases[] = {{"", 0},       {"   ", 0},    {"abc", 0},  {"-", 0},     {".", 0},
+               {"5E", 0},     {"5X", 5},     {"5 6", 5},  {"12,5", 12}, {"&HFFFF", -1},
                {"1E3", 1000}, {"1d3", 1000}, {"  42", 42}};
   for (const Case& c : cases) {
     Fixture f(std::string(c.typed) + "\r");

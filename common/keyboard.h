@@ -7,10 +7,10 @@ namespace talven {
 /// One key press as the line editor sees it.
 struct Key {
   enum class Kind {
-    kChar,       ///< a character; `code` holds its byte
+    kChar,  ///< a character; `code` holds its byte
     kEnter,
     kBackspace,
-    kLeft,       ///< the Left arrow key
+    kLeft,  ///< the Left arrow key
     kEsc,
     kOther,      ///< any key the line editor ignores
     kEndOfInput  ///< no more keys will come

@@ -53,10 +53,24 @@ Number ReadBasedNumber(std::string_view text, size_t i) {
   int base = 8;
   if (i < text.size()) {
     switch (text[i]) {
-      case 'H': case 'h': base = 16; ++i; break;
-      case 'O': case 'o': case 'Q': case 'q': ++i; break;
-      case 'B': case 'b': base = 2; ++i; break;
-      default: break;
+      case 'H':
+      case 'h':
+        base = 16;
+        ++i;
+        break;
+      case 'O':
+      case 'o':
+      case 'Q':
+      case 'q':
+        ++i;
+        break;
+      case 'B':
+      case 'b':
+        base = 2;
+        ++i;
+        break;
+      default:
+        break;
     }
   }
   uint32_t value = 0;

@@ -64,10 +64,14 @@ class StatementBuilder {
 
 int PrinterErrorNumber(PrinterStatus status) {
   switch (status) {
-    case PrinterStatus::kOk: return 0;
-    case PrinterStatus::kOutOfPaper: return err::kOutOfPaper;
-    case PrinterStatus::kIoError: return err::kDeviceIo;
-    case PrinterStatus::kTimeout: return err::kPrinterTimeout;
+    case PrinterStatus::kOk:
+      return 0;
+    case PrinterStatus::kOutOfPaper:
+      return err::kOutOfPaper;
+    case PrinterStatus::kIoError:
+      return err::kDeviceIo;
+    case PrinterStatus::kTimeout:
+      return err::kPrinterTimeout;
   }
   return err::kDeviceIo;
 }

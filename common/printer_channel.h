@@ -23,8 +23,7 @@ class PrinterChannel {
   void Print(Items items, End end = End::kLine, Where where = Where::current()) {
     Print(items.begin(), items.end(), end, where);
   }
-  void Print(const std::vector<Item>& items, End end = End::kLine,
-             Where where = Where::current()) {
+  void Print(const std::vector<Item>& items, End end = End::kLine, Where where = Where::current()) {
     Print(items.data(), items.data() + items.size(), end, where);
   }
   /// A statement of only a line end: CR LF.

@@ -88,10 +88,10 @@ TEST(PrinterChannel, AFailureStopsTheStatementAtTheFailingByte) {
     int error;
     int column;
   } cases[] = {
-      {0, PrinterStatus::kOutOfPaper, 27, 0},  {1, PrinterStatus::kIoError, 57, 1},
-      {79, PrinterStatus::kTimeout, 24, 79},   {80, PrinterStatus::kOutOfPaper, 27, 80},
-      {81, PrinterStatus::kOutOfPaper, 27, 80},
-      {82, PrinterStatus::kOutOfPaper, 27, 0}, {84, PrinterStatus::kIoError, 57, 2},
+      {0, PrinterStatus::kOutOfPaper, 27, 0},   {1, PrinterStatus::kIoError, 57, 1},
+      {79, PrinterStatus::kTimeout, 24, 79},    {80, PrinterStatus::kOutOfPaper, 27, 80},
+      {81, PrinterStatus::kOutOfPaper, 27, 80}, {82, PrinterStatus::kOutOfPaper, 27, 0},
+      {84, PrinterStatus::kIoError, 57, 2},
   };
   for (const Case& c : cases) {
     RecordingPort port;

@@ -9,8 +9,6 @@ RunError::RunError(int number, int position) : number_(number), position_(positi
   what_ += std::to_string(position);
 }
 
-void RaiseError(int number, Where where) {
-  throw RunError(number, static_cast<int>(where.line()));
-}
+void RaiseError(int number, Where where) { throw RunError(number, static_cast<int>(where.line())); }
 
 }  // namespace talven

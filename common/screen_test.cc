@@ -42,9 +42,14 @@ TEST(Screen, ControlBytes) {
   EXPECT_EQ(screen.RowText(2), "Y");
   screen.Write("\x1c\x1cZ");  // two places right
   EXPECT_EQ(screen.RowText(2), "Y  Z");
-  screen.Write("\x1d\x1d" "W");  // two left
+  screen.Write(
+      "\x1d\x1d"
+      "W");  // two left
   EXPECT_EQ(screen.RowText(2), "Y WZ");
-  screen.Write("\x1e" "U\x1f" "D");  // up, then down
+  screen.Write(
+      "\x1e"
+      "U\x1f"
+      "D");  // up, then down
   EXPECT_EQ(screen.RowText(1), "X  U");
   EXPECT_EQ(screen.RowText(2), "Y WZD");
   screen.Write("\x0bH");  // home

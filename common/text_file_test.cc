@@ -13,14 +13,7 @@ namespace {
 using testing::Hex;
 using testing::MemoryDisk;
 
-int ErrorOf(auto&& f) {
-  try {
-    f();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::ErrorOf;
 
 struct Fixture {
   explicit Fixture(std::string data, size_t read_size = 1 << 20) : file(disk) {
@@ -68,7 +61,9 @@ TEST(ItemReading, Records) {
       {"\r\nX\r\n", {"", "X", "<eof>", "error 62"}},
       {"last", {"error 62"}},  // an unquoted last item needs a separator
       {"\"open", {"error 62"}},
-      {"AB\x1a" "CD\r\n", {"error 62"}},  // byte 26 ends the data
+      {"AB\x1a"
+       "CD\r\n",
+       {"error 62"}},  // byte 26 ends the data
       {"\"AB\"\x1a\"CD\"\r\n", {"AB", "<eof>", "error 62"}},
       {"A\t \r\n", {"A\t ", "<eof>", "error 62"}},
       {"A\n\rB\r\n", {"A", "B", "<eof>", "error 62"}},
@@ -103,7 +98,8 @@ TEST(LineReading, Lines) {
       {"\r\n\r\nX\r\n", {"", "", "X", "<eof>", "error 62"}},
       {" a, \"b\" \r\n", {" a, \"b\" ", "<eof>", "error 62"}},
       {"AB\x1a\r\nCD\r\n", {"AB", "<eof>", "error 62"}},
-      {std::string(300, 'L') + "\r\n", {std::string(255, 'L'), std::string(45, 'L'), "<eof>", "error 62"}},
+      {std::string(300, 'L') + "\r\n",
+       {std::string(255, 'L'), std::string(45, 'L'), "<eof>", "error 62"}},
       {std::string(255, 'L') + "\r\nM\r\n", {std::string(255, 'L'), "M", "<eof>", "error 62"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Lines(c.data), c.lines) << c.data;

@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/fakes.h"
+
 namespace talven {
 namespace {
 
-int ErrorOf(void (*f)()) {
-  try {
-    f();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::ErrorOf;
 
 TEST(TextOps, CountsAndPositions) {
   EXPECT_EQ(Left("ABCDE", 2), "AB");

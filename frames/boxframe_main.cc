@@ -2,5 +2,7 @@
 #include "platform/program_main.h"
 
 int main(int argc, char** argv) {
-  return talven::RunProgram(argc, argv, {"BOXFRAME", "Prints an empty label frame of half blocks and ejects the page."}, talven::RunBoxframe);
+  return talven::RunProgram(
+      argc, argv, {"BOXFRAME", "Prints an empty label frame of half blocks and ejects the page."},
+      talven::RunBoxframe);
 }

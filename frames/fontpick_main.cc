@@ -2,5 +2,8 @@
 #include "platform/program_main.h"
 
 int main(int argc, char** argv) {
-  return talven::RunProgram(argc, argv, {"FONTPICK", "Makes a soft font, named by its font ID, the printer's primary font."}, talven::RunFontpick);
+  return talven::RunProgram(
+      argc, argv,
+      {"FONTPICK", "Makes a soft font, named by its font ID, the printer's primary font."},
+      talven::RunFontpick);
 }

@@ -6,10 +6,10 @@ namespace talven {
 
 /// The shape of an empty label frame of half-block characters.
 struct FrameGeometry {
-  int edge_length;         ///< characters between the two sides
-  int side_lines_above;    ///< side lines between the top edge and the divider
+  int edge_length;       ///< characters between the two sides
+  int side_lines_above;  ///< side lines between the top edge and the divider
   bool has_divider;
-  int side_lines_below;    ///< side lines below the divider (or the top edge)
+  int side_lines_below;  ///< side lines below the divider (or the top edge)
 };
 
 inline constexpr FrameGeometry kBoxFrame = {32, 0, false, 8};

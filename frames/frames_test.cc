@@ -20,17 +20,15 @@ std::string Repeat(std::string_view bytes, int count) {
 
 std::string FrameStart() { return Hex("1B 28 33 40 1B 26 61 39 30 56 0D 0A"); }
 
-std::string Edge(int length, char edge) {
-  return "\xDE" + std::string(length, edge) + "\xDD\r\n";
-}
+std::string Edge(int length, char edge) { return "\xDE" + std::string(length, edge) + "\xDD\r\n"; }
 
 std::string Side(int length) { return "\xDE" + std::string(length, ' ') + "\xDD\r\n"; }
 
 TEST(Boxframe, SendsTheWholeFrameAndNothingToTheScreen) {
   ProgramHarness h;
   EXPECT_EQ(h.Run(RunBoxframe), 0);
-  std::string expected = FrameStart() + Edge(32, '\xDF') + Repeat(Side(32), 8) +
-                         Edge(32, '\xDC') + "\f";
+  std::string expected =
+      FrameStart() + Edge(32, '\xDF') + Repeat(Side(32), 8) + Edge(32, '\xDC') + "\f";
   EXPECT_EQ(h.printed(), expected);
   EXPECT_EQ(h.printed().size(), 373u);
   EXPECT_EQ(h.ScreenText(), "\n");
@@ -83,10 +81,8 @@ TEST(Fontpick, SendsTheNumberTextOfTheFont) {
     const char* typed;
     const char* hex;
   } cases[] = {
-      {"12\r", "0F 0D 0A 1B 28 20 31 32 58 0D 0A"},
-      {"-3\r", "0F 0D 0A 1B 28 2D 33 58 0D 0A"},
-      {"2.5\r", "0F 0D 0A 1B 28 20 32 2E 35 58 0D 0A"},
-      {"0\r", "0F 0D 0A 1B 28 20 30 58 0D 0A"},
+      {"12\r", "0F 0D 0A 1B 28 20 31 32 58 0D 0A"},     {"-3\r", "0F 0D 0A 1B 28 2D 33 58 0D 0A"},
+      {"2.5\r", "0F 0D 0A 1B 28 20 32 2E 35 58 0D 0A"}, {"0\r", "0F 0D 0A 1B 28 20 30 58 0D 0A"},
       {"abc\r", "0F 0D 0A 1B 28 20 30 58 0D 0A"},
   };
   for (const Case& c : cases) {

@@ -2,5 +2,9 @@
 #include "platform/program_main.h"
 
 int main(int argc, char** argv) {
-  return talven::RunProgram(argc, argv, {"VELDRA3", "Prints an empty divided label frame and leaves a soft font of your choice selected."}, talven::RunVeldra3);
+  return talven::RunProgram(
+      argc, argv,
+      {"VELDRA3",
+       "Prints an empty divided label frame and leaves a soft font of your choice selected."},
+      talven::RunVeldra3);
 }

@@ -11,10 +11,13 @@ PrinterStatus StatusOfWriteErrno(int errno_value) {
   switch (errno_value) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return PrinterStatus::kOutOfPaper;
+    case EFBIG:
+      return PrinterStatus::kOutOfPaper;
     case EAGAIN:
-    case ETIMEDOUT: return PrinterStatus::kTimeout;
-    default: return PrinterStatus::kIoError;
+    case ETIMEDOUT:
+      return PrinterStatus::kTimeout;
+    default:
+      return PrinterStatus::kIoError;
   }
 }
 

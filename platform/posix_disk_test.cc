@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "common/text_file.h"
+#include "platform/errno_map.h"
+#include "testing/fakes.h"
 #include "testing/program_harness.h"
 
 namespace talven {
@@ -14,14 +17,7 @@ namespace {
 
 using testing::ScopedTempDir;
 
-int ErrorOf(auto&& f) {
-  try {
-    f();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::ErrorOf;
 
 struct Fixture {
   Fixture() : drive_b(), disk(drive_b.path().string()), file(disk) {
@@ -63,14 +59,10 @@ TEST(PosixDisk, ErrorNumbersOfOpening) {
     TextFile::Mode mode;
     int error;
   } cases[] = {
-      {"MISSING", TextFile::Mode::kInput, 53},
-      {"NODIR\\FILE", TextFile::Mode::kInput, 76},
-      {"NODIR\\FILE", TextFile::Mode::kOutput, 76},
-      {"FILE\\X", TextFile::Mode::kInput, 76},
-      {"Q:FILE", TextFile::Mode::kInput, 53},
-      {"DIR", TextFile::Mode::kInput, 75},
-      {"DIR", TextFile::Mode::kOutput, 75},
-      {"DIR\\", TextFile::Mode::kOutput, 64},
+      {"MISSING", TextFile::Mode::kInput, 53},      {"NODIR\\FILE", TextFile::Mode::kInput, 76},
+      {"NODIR\\FILE", TextFile::Mode::kOutput, 76}, {"FILE\\X", TextFile::Mode::kInput, 76},
+      {"Q:FILE", TextFile::Mode::kInput, 53},       {"DIR", TextFile::Mode::kInput, 75},
+      {"DIR", TextFile::Mode::kOutput, 75},         {"DIR\\", TextFile::Mode::kOutput, 64},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ErrorOf([&] { f.file.Open(c.name, c.mode); }), c.error) << c.name;
@@ -97,6 +89,22 @@ TEST(PosixDisk, WritingReplacesTheMatchedFileOnlyWhenClosed) {
   f.file.Open("bfont", TextFile::Mode::kOutput);
   f.file.Close();
   EXPECT_EQ(f.current.ReadFile("BFONT"), "");
+}
+
+TEST(PosixDisk, SystemErrorsAsErrorNumbers) {
+  struct Case {
+    int errno_value;
+    bool in_path;
+    int error;
+  } cases[] = {
+      {ENOENT, false, 53},       {ENOENT, true, 76},  {ENOTDIR, false, 76}, {EACCES, false, 75},
+      {EPERM, false, 75},        {EROFS, false, 70},  {ENOSPC, false, 61},  {EDQUOT, false, 61},
+      {EIO, false, 57},          {EMFILE, false, 67}, {ENFILE, false, 67},  {ENOMEDIUM, false, 71},
+      {ENAMETOOLONG, false, 64}, {EBADF, false, 51},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileErrorNumber(c.errno_value, c.in_path), c.error) << c.errno_value;
+  }
 }
 
 TEST(PosixDisk, ReadOnlyPlacesAreAccessDenied) {

@@ -30,14 +30,18 @@ Key StreamKeySource::Next() {
     bool after_cr = after_cr_;
     after_cr_ = byte == '\r';
     switch (byte) {
-      case -1: return {Key::Kind::kEndOfInput};
+      case -1:
+        return {Key::Kind::kEndOfInput};
       case '\n':
         if (after_cr) continue;  // the LF of a CR LF
         return {Key::Kind::kEnter};
-      case '\r': return {Key::Kind::kEnter};
+      case '\r':
+        return {Key::Kind::kEnter};
       case 8:
-      case 127: return {Key::Kind::kBackspace};
-      case 27: return {Key::Kind::kEsc};
+      case 127:
+        return {Key::Kind::kBackspace};
+      case 27:
+        return {Key::Kind::kEsc};
       default:
         if (byte >= 32 && byte <= 126) return {Key::Kind::kChar, static_cast<uint8_t>(byte)};
         return {Key::Kind::kOther, static_cast<uint8_t>(byte)};

@@ -1,10 +1,10 @@
 #include "testing/fakes.h"
 
-#include "common/run_error.h"
-
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+
+#include "common/run_error.h"
 
 namespace talven::testing {
 
@@ -13,10 +13,18 @@ void ScriptedKeys::Type(std::string_view script) {
     uint8_t byte = static_cast<uint8_t>(c);
     switch (byte) {
       case '\r':
-      case '\n': keys_.push_back({Key::Kind::kEnter}); break;
-      case '\b': keys_.push_back({Key::Kind::kBackspace}); break;
-      case 0x1b: keys_.push_back({Key::Kind::kEsc}); break;
-      case 0x01: keys_.push_back({Key::Kind::kLeft}); break;
+      case '\n':
+        keys_.push_back({Key::Kind::kEnter});
+        break;
+      case '\b':
+        keys_.push_back({Key::Kind::kBackspace});
+        break;
+      case 0x1b:
+        keys_.push_back({Key::Kind::kEsc});
+        break;
+      case 0x01:
+        keys_.push_back({Key::Kind::kLeft});
+        break;
       default:
         keys_.push_back({byte >= 32 && byte <= 126 ? Key::Kind::kChar : Key::Kind::kOther, byte});
     }
@@ -46,7 +54,8 @@ namespace {
 
 class MemoryReader : public DiskReader {
  public:
-  MemoryReader(std::string data, size_t read_size) : data_(std::move(data)), read_size_(read_size) {}
+  MemoryReader(std::string data, size_t read_size)
+      : data_(std::move(data)), read_size_(read_size) {}
   long Read(char* buffer, size_t size) override {
     size_t n = std::min({size, read_size_, data_.size() - pos_});
     data_.copy(buffer, n, pos_);
@@ -107,7 +116,8 @@ std::string Hex(std::string_view hex) {
   for (char c : hex) {
     if (std::isspace(static_cast<unsigned char>(c))) continue;
     if (!std::isxdigit(static_cast<unsigned char>(c))) throw std::invalid_argument("not hex");
-    int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::toupper(c) - 'A' + 10);
+    int digit =
+        std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::toupper(c) - 'A' + 10);
     if (high < 0) {
       high = digit;
     } else {

@@ -10,6 +10,7 @@
 #include "common/disk.h"
 #include "common/keyboard.h"
 #include "common/printer_port.h"
+#include "common/run_error.h"
 
 namespace talven::testing {
 
@@ -81,6 +82,17 @@ class MemoryDisk : public Disk {
   size_t written_ = 0;
   size_t read_size_ = 1 << 20;
 };
+
+/// The number of the run-time error that `f` raises, or 0 when it raises none.
+template <typename F>
+int ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const RunError& error) {
+    return error.number();
+  }
+  return 0;
+}
 
 /// The bytes of a hexadecimal text such as "0F 0D 0A".
 std::string Hex(std::string_view hex);

@@ -73,8 +73,9 @@ struct ExecutableRun {
   std::string printed;  ///< the bytes of the printer file
 };
 
-/// Runs bin/`program` (a name, optionally followed by arguments) of the build folder in `dir` with `input` on standard input, standard output
-/// to a file, TALVEN_PRINTER set to a file in `dir` and TALVEN_DRIVE_B to `dir`.
+/// Runs bin/`program` (a name, optionally followed by arguments) of the build folder in `dir` with
+/// `input` on standard input, standard output to a file, TALVEN_PRINTER set to a file in `dir` and
+/// TALVEN_DRIVE_B to `dir`.
 ExecutableRun RunExecutable(const std::string& program, std::string_view input,
                             const ScopedTempDir& dir);
 
