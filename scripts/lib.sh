@@ -21,10 +21,16 @@ install_missing_packages() {
   fi
 }
 
-# configure_and_build BUILD_DIR [cmake options...]
+# configure_and_build BUILD_DIR [cmake options...]: builds everything.
 configure_and_build() {
   local dir=$1
   shift
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
+}
+
+# build_target BUILD_DIR TARGET: builds one program and what it needs.
+build_target() {
+  cmake -S "$root" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$1" -j "$(nproc)" --target "$2" >/dev/null
 }

@@ -4,6 +4,6 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 install_missing_packages
-configure_and_build "$root/build" >/dev/null
 program=${1:-VELDRA5}
+build_target "$root/build" "$program"
 exec "$root/build/bin/$program"
