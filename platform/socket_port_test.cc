@@ -14,6 +14,8 @@ namespace talven {
 namespace {
 
 constexpr SocketTiming kQuick = {.connect_ms = 200, .stall_ms = 50, .finish_ms = 200};
+// For the runs that must succeed: a loaded test machine must not turn a slow reader into a stall.
+constexpr SocketTiming kPatient = {.connect_ms = 5000, .stall_ms = 5000, .finish_ms = 5000};
 
 // A printer on 127.0.0.1 that listens on a port of its own.
 class Listener {
@@ -62,7 +64,7 @@ TEST(SocketPort, APrinterThatTakesEverythingAndClosesAtTheEnd) {
     received = ReadAll(connection);  // until the port shuts its sending side
     close(connection);
   });
-  SocketPort port(printer.target(), kQuick);
+  SocketPort port(printer.target(), kPatient);
   const std::string big(3 << 20, '\xdc');
   EXPECT_EQ(port.Write("\x1b(s10H").status, PrinterStatus::kOk);
   PortResult result = port.Write(big);
@@ -141,7 +143,7 @@ TEST(SocketPort, APrinterThatClosesAfterSomeBytes) {
     setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     close(connection);
   });
-  SocketPort port(printer.target(), kQuick);
+  SocketPort port(printer.target(), kPatient);
   EXPECT_EQ(port.Write("HELLO").status, PrinterStatus::kOk);
   server.join();
   PortResult result{0, PrinterStatus::kOk};
