@@ -191,6 +191,45 @@ TEST(TerminalEndToEnd, SignalsAtAnEntryRestoreTheTerminal) {
   }
 }
 
+// The state letter of a process ("S" sleeping, "T" stopped), from /proc.
+std::string ProcessState(const std::string& pid) {
+  std::string stat = Output("cat /proc/" + pid + "/stat 2>/dev/null");
+  size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? "" : stat.substr(close + 2, 1);
+}
+
+TEST(TerminalEndToEnd, AStoppedProgramGivesTheTerminalBackAndRedrawsWhenContinued) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  Terminal terminal(dir);
+  terminal.Command(RunLine(dir, "VELDRA3"));
+  terminal.WaitFor("WHAT FONT NUMBER ?");
+  terminal.Type("5");
+  terminal.WaitFor("WHAT FONT NUMBER ? 5");
+  std::string pid = dir.ReadFile("pid");
+  pid.erase(pid.find_last_not_of("\n") + 1);
+  std::string tty = terminal.Tmux("display -p '#{pane_tty}'");
+  tty.erase(tty.find_last_not_of("\n") + 1);
+
+  std::system(("kill -TSTP " + pid).c_str());
+  for (int i = 0; i < 500 && ProcessState(pid) != "T"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(ProcessState(pid), "T");
+  // While it is stopped the terminal has the shell's settings again.
+  EXPECT_EQ(Output("stty -g -F " + tty), dir.ReadFile("before"));
+
+  terminal.Keys("-R");  // clear what the terminal shows, so that only a redraw can bring it back
+  std::system(("kill -CONT " + pid).c_str());
+  terminal.WaitFor("WHAT FONT NUMBER ? 5");
+  terminal.Keys("Enter");
+  std::string screen = terminal.WaitFor("\nended.\n");
+  EXPECT_NE(screen.find("status=0"), std::string::npos) << screen;
+  EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
+  std::string printed = dir.ReadFile("out.prn");
+  EXPECT_EQ(printed.substr(printed.size() - 7), Hex("1B 28 35 58 0D 0A 0C"));
+}
+
 TEST(TerminalEndToEnd, ASignalDuringAPauseRestoresTheTerminal) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   ScopedTempDir dir;

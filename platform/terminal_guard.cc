@@ -16,6 +16,7 @@ constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr size_t kExitCodesSize = 256;
 
 termios g_saved;
+termios g_raw;
 int g_tty_fd = -1;
 int g_out_fd = -1;
 int g_wake_pipe[2] = {-1, -1};
@@ -29,6 +30,7 @@ volatile sig_atomic_t g_exit_length[2] = {0, 0};
 volatile sig_atomic_t g_exit_index = 0;
 struct sigaction g_previous[std::size(kHandledSignals)];
 struct sigaction g_previous_winch;
+struct sigaction g_previous_tstp;
 
 void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -74,6 +76,37 @@ void OnStopSignal(int signal_number) {
   errno = saved_errno;
 }
 
+// A SIGTSTP sent to the program (its own Ctrl-Z is an ignored key, as every control byte is):
+// hand the terminal back as it was, stop, and on SIGCONT take it again and redraw the
+// whole screen, as after a resize.
+void OnSuspend(int) {
+  int saved_errno = errno;
+  bool was_active = g_active;
+  if (was_active) {
+    WriteAll(g_out_fd, "\x18", 1);
+    int index = g_exit_index;
+    WriteAll(g_out_fd, g_exit_codes[index], static_cast<size_t>(g_exit_length[index]));
+    tcsetattr(g_tty_fd, TCSANOW, &g_saved);
+  }
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours;
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // the process stops here until it is continued
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (was_active) {
+    tcsetattr(g_tty_fd, TCSANOW, &g_raw);
+    g_resized = 1;
+    Wake();
+  }
+  errno = saved_errno;
+}
+
 void OnResize(int) {
   int saved_errno = errno;
   g_resized = 1;
@@ -103,6 +136,8 @@ TerminalGuard::TerminalGuard(int tty_fd, int out_fd) {
   }
   action.sa_handler = OnResize;
   sigaction(SIGWINCH, &action, &g_previous_winch);
+  action.sa_handler = OnSuspend;
+  sigaction(SIGTSTP, &action, &g_previous_tstp);
 
   termios raw = g_saved;
   raw.c_iflag &=
@@ -111,6 +146,7 @@ TerminalGuard::TerminalGuard(int tty_fd, int out_fd) {
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  g_raw = raw;
   g_active = 1;
   if (tcsetattr(tty_fd, TCSANOW, &raw) != 0) {
     Restore();
@@ -144,6 +180,7 @@ void TerminalGuard::Restore() {
     sigaction(kHandledSignals[i], &g_previous[i], nullptr);
   }
   sigaction(SIGWINCH, &g_previous_winch, nullptr);
+  sigaction(SIGTSTP, &g_previous_tstp, nullptr);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   close(g_wake_pipe[0]);
   close(g_wake_pipe[1]);
