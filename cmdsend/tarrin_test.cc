@@ -6,6 +6,7 @@
 #include "cmdsend/command_list.h"
 #include "cmdsend/parameter_commands.h"
 #include "cmdsend/programs.h"
+#include "cmdsend/tarrin_screens.h"
 #include "platform/posix_disk.h"
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
@@ -23,28 +24,6 @@ std::string Repeat(std::string_view bytes, int count) {
   std::string out;
   for (int i = 0; i < count; ++i) out += bytes;
   return out;
-}
-
-// The screen of a cycle up to its command-number question.
-std::string HelpScreen() {
-  return "\n\n"
-         "In order to use this program you MUST have previously used the program\n"
-         "ZENTAL to produce a numbered list of commands for the DeskJet. That list,\n"
-         "incidently, was taken directly from the Escape Sequence/Control Summary\n"
-         "in the rear of the manual for the DeskJet PLUS and is in the same order.\n"
-         "\n"
-         "Everything you can do with this program can also be done with the program\n"
-         "OMVAR. OMVAR, of course, does a few other things as well.\n"
-         "\n"
-         "To use this program, you should have the list poduced by ZENTAL so you can\n"
-         "obtain the numbers that will be requested. Also the MERLOX file MUST BE\n"
-         "IN THE CURRENT DIRECTORY.\n"
-         "\n"
-         "The entire purpose of TARRIN is to send commands to the DeskJet printer.\n"
-         "\n"
-         "Use the enter key with no entry to quit.\n"
-         "\n"
-         "WHAT IS THE NUMBER OF THE COMMAND YOU WANT TO SEND ?";
 }
 
 // A list file of 150 items "C1" to "C150", some of them replaced.
