@@ -39,7 +39,8 @@ void Screen::Put(uint8_t byte) {
       row_ = std::max(row_ - 1, 0);
       return;
     case 31:
-      row_ = std::min(row_ + 1, kScrollRows - 1 > row_ ? kScrollRows - 1 : row_);
+      // Down within the scrolling area; it never reaches line 25, nor leaves it.
+      if (row_ < kScrollRows - 1) ++row_;
       return;
     default:
       Glyph(byte);
