@@ -41,12 +41,12 @@ void ShowHelp(Console& screen) {
   screen.Cls();
   screen.Print();
   screen.Print();
-  for (std::string_view line : kHelpText) screen.Print({line});
+  screen.PrintLines(kHelpText);
 }
 
 void SendParameterCommand(Machine& m, const ParameterCommand& command) {
   if (!command.screen_text.empty()) {
-    for (std::string_view line : command.screen_text) m.console.Print({line});
+    m.console.PrintLines(command.screen_text);
     m.console.Print();
   }
   std::string answer = m.console.InputText(command.prompt);

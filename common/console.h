@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ class Console {
   }
   /// An empty line.
   void Print() { Print(Items{}); }
+  /// Each text as a screen line of its own; an empty text is an empty line.
+  void PrintLines(std::span<const std::string_view> lines) {
+    for (std::string_view line : lines) Print({line});
+  }
 
   /// Shows `prompt` and "? ", takes a line and yields its text item: the text between double
   /// quotes, or everything up to the first comma; leading blanks skipped.

@@ -24,12 +24,12 @@ void ShowClosingNotice(Console& console, std::string_view program_name) {
   console.Print({Blanks(28), text.year});
   console.Print({Blanks(22), text.maker});
   console.Print();
-  for (std::string_view line : text.terms) console.Print({line});
+  console.PrintLines(text.terms);
   console.Print();
-  for (std::string_view line : text.lead_to_address) console.Print({line});
+  console.PrintLines(text.lead_to_address);
   for (std::string_view line : text.address) console.Print({Blanks(20), line});
   console.Print();
-  for (std::string_view line : text.reaching_us) console.Print({line});
+  console.PrintLines(text.reaching_us);
 }
 
 }  // namespace talven

@@ -120,7 +120,7 @@ void RunTypedTextDialogue(Console& screen, const BuildProfile& profile, LabelJob
   if (profile.repeat_after_typed_text && job.repeat) return;
   screen.Cls();
   screen.Print();
-  for (std::string_view line : kTypedTextNotice) screen.Print({line});
+  screen.PrintLines(kTypedTextNotice);
   screen.Print({profile.typed_text_maximum_line});
   screen.Print();
   for (int i = 0; i < LabelJob::kBottomLines; ++i) {
@@ -148,7 +148,7 @@ void RunFreeFontDialogue(Machine& m, LabelJob& job) {
     screen.Cls();
     screen.Print();
     screen.Print();
-    for (std::string_view line : kFreeLinesNotice) screen.Print({line});
+    screen.PrintLines(kFreeLinesNotice);
     screen.Print();
   }
 

@@ -44,7 +44,7 @@ bool RunStartUp(Machine& m, LabelJob& job) {
   Console& screen = m.console;
   if (!ReadSettings(m.file, kFontFile, {&job.title_font, &job.exit_font})) {
     screen.Cls();
-    for (std::string_view line : kFontFileMissing) screen.Print({line});
+    screen.PrintLines(kFontFileMissing);
     screen.Print();
     AskFonts(m, job);
     return true;

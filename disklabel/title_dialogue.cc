@@ -96,7 +96,7 @@ bool OfferVerticalAdjustments(Console& screen) {
   screen.Cls();
   screen.Print();
   screen.Print();
-  for (std::string_view line : kVerticalIntroduction) screen.Print({line});
+  screen.PrintLines(kVerticalIntroduction);
   screen.Print();
   screen.Print({"If you want to make changes, enter a Y. To continue without making any"});
   screen.Print({"changes use the enter key with no entry."});

@@ -286,8 +286,7 @@ TEST(VeldraLabels, CommandTextThatDoesNotFitMovesAsAWhole) {
   ProgramHarness h(Answers({"", "1", "3", "", "ABC", "1", "", "q"}));
   h.dir().WriteFile("FNUM", "\"" + font + "\"\r\n\"0\"\r\n");
   EXPECT_EQ(h.Run(RunVeldra5), 0);
-  EXPECT_EQ(h.printed().substr(0, 95),
-            E("(s3B") + "\x1b\r\n(" + font + "X" + "\x1b\r\n*p 215Y");
+  EXPECT_EQ(h.printed().substr(0, 95), E("(s3B") + "\x1b\r\n(" + font + "X" + "\x1b\r\n*p 215Y");
 }
 
 // ---- Start-up and FNUM ----

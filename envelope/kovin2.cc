@@ -9,7 +9,6 @@
 #include "envelope/recipient_dialogue.h"
 #include "envelope/retadd_file.h"
 #include "envelope/return_address_entry.h"
-#include "envelope/screen_lines.h"
 #include "envelope/start_up.h"
 
 namespace talven {
@@ -51,7 +50,7 @@ void RunKovin2(Machine& m) {
       if (std::optional<ReturnAddress> kept = ReadRetadd(m.file)) {
         job.return_address = *kept;
       } else {
-        ShowLines(m.console, kRetaddNotFound);
+        m.console.PrintLines(kRetaddNotFound);
         return;
       }
       break;

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "envelope/screen_lines.h"
-
 namespace talven {
 namespace {
 
@@ -110,7 +108,7 @@ void AskLaterLines(Console& console, EnvelopeJob& job) {
     if (i > 0) console.Print();
     AskLaterLine(console, kLaterLines[i], job.layouts[i + 1]);
     if (i + 1 == kLaterLines.size()) return;
-    ShowLines(console, kFurtherChanges);
+    console.PrintLines(kFurtherChanges);
     if (!WantsChanges(console)) return;
   }
 }
@@ -119,10 +117,10 @@ void AskLaterLines(Console& console, EnvelopeJob& job) {
 
 void AskRecipient(Console& console, EnvelopeJob& job) {
   console.Cls();
-  ShowLines(console, kDefaults);
+  console.PrintLines(kDefaults);
   AskLine1(console, job.layouts[0]);
 
-  ShowLines(console, kChangeAfterLine1);
+  console.PrintLines(kChangeAfterLine1);
   if (WantsChanges(console)) AskLaterLines(console, job);
 
   console.Cls();

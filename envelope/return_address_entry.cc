@@ -3,8 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "envelope/screen_lines.h"
-
 namespace talven {
 namespace {
 
@@ -36,11 +34,11 @@ constexpr std::string_view kGoOnPrompt = "USE THE ENTER KEY TO GO ON. ";
 
 ReturnAddress EnterReturnAddress(Console& console) {
   console.Cls();
-  ShowLines(console, kFontIntroduction);
+  console.PrintLines(kFontIntroduction);
   ReturnAddress address;
   address.font_id = console.InputText(kFontPrompt);
 
-  ShowLines(console, kLinesIntroduction);
+  console.PrintLines(kLinesIntroduction);
   for (int i = 0; i < ReturnAddress::kLines; ++i) {
     address.lines[i] = console.LineInput(kLinePrompts[i]);
   }
@@ -48,7 +46,7 @@ ReturnAddress EnterReturnAddress(Console& console) {
 }
 
 void ShowReturnAddressNotSaved(Console& console) {
-  ShowLines(console, kNotSaved);
+  console.PrintLines(kNotSaved);
   console.LineInput(kGoOnPrompt);
 }
 

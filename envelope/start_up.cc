@@ -3,8 +3,6 @@
 #include <optional>
 #include <string_view>
 
-#include "envelope/screen_lines.h"
-
 namespace talven {
 namespace {
 
@@ -57,7 +55,7 @@ std::optional<MenuOption> OptionOf(Number value) {
 
 void ShowInvalidEntryAndPause(Machine& m) {
   m.console.Beep();
-  ShowLines(m.console, kInvalidEntry);
+  m.console.PrintLines(kInvalidEntry);
   m.console.Present();
   m.sleeper.SleepMs(kInvalidEntryPauseMs);
   // Keys typed while the message stood are not answers to the questions that follow.
@@ -70,11 +68,11 @@ MenuOption StartUp(Machine& m, EnvelopeJob& job) {
   Console& screen = m.console;
   for (;;) {
     screen.Cls();
-    ShowLines(screen, kSoftFontsOnly);
+    screen.PrintLines(kSoftFontsOnly);
     job.closing_font = screen.InputText(kClosingFontPrompt);
 
-    ShowLines(screen, kReturnAddressIntroduction);
-    ShowLines(screen, kMenu);
+    screen.PrintLines(kReturnAddressIntroduction);
+    screen.PrintLines(kMenu);
     job.menu_choice = screen.InputNumber(kMenuPrompt);
     if (std::optional<MenuOption> option = OptionOf(job.menu_choice)) return *option;
 

@@ -30,7 +30,7 @@ constexpr std::string_view kAboutTheExitFont[] = {
 
 /// The lines one after the other, then an empty line.
 void ShowParagraph(Console& screen, std::span<const std::string_view> lines) {
-  for (std::string_view line : lines) screen.Print({line});
+  screen.PrintLines(lines);
   screen.Print();
 }
 
