@@ -20,11 +20,7 @@ using testing::ScopedTempDir;
 
 constexpr const char* kCommandPrompt = "WHAT IS THE NUMBER OF THE COMMAND YOU WANT TO SEND ? ";
 
-std::string Repeat(std::string_view bytes, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += bytes;
-  return out;
-}
+using testing::Repeat;
 
 // A list file of 150 items "C1" to "C150", some of them replaced.
 std::string ListFile(std::initializer_list<std::pair<int, std::string>> replaced = {}) {

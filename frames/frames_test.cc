@@ -12,11 +12,7 @@ namespace {
 using testing::Hex;
 using testing::ProgramHarness;
 
-std::string Repeat(std::string_view bytes, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += bytes;
-  return out;
-}
+using testing::Repeat;
 
 std::string FrameStart() { return Hex("1B 28 33 40 1B 26 61 39 30 56 0D 0A"); }
 

@@ -13,11 +13,7 @@ namespace {
 using testing::Hex;
 using testing::ProgramHarness;
 
-std::string Repeat(std::string_view bytes, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += bytes;
-  return out;
-}
+using testing::Repeat;
 
 std::string ErrorReportOf(ProgramHarness& h) {
   return h.screen().RowText(h.screen().row()).substr(0, 21);

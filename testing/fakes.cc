@@ -110,6 +110,12 @@ int MemoryDisk::OpenForWriting(const std::string& name, std::unique_ptr<DiskWrit
   return 0;
 }
 
+std::string Repeat(std::string_view bytes, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += bytes;
+  return out;
+}
+
 std::string Hex(std::string_view hex) {
   std::string bytes;
   int high = -1;

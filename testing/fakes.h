@@ -94,6 +94,9 @@ int ErrorOf(F&& f) {
   return 0;
 }
 
+/// `bytes` written `count` times one after the other.
+std::string Repeat(std::string_view bytes, int count);
+
 /// The bytes of a hexadecimal text such as "0F 0D 0A".
 std::string Hex(std::string_view hex);
 
