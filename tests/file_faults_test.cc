@@ -30,6 +30,17 @@ struct Case {
   std::string file_after;  // ... and its bytes afterwards
 };
 
+// Runs the case's scenario on its faulty disk and checks the end, the screen and the file.
+void Check(const Case& c) {
+  Outcome run =
+      RunScenario(c.scenario, nullptr, static_cast<size_t>(-1), PrinterStatus::kOk, c.faults);
+  EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.screen;
+  EXPECT_NE(run.screen.find(c.on_screen), std::string::npos) << c.what << "\n" << run.screen;
+  if (!c.file.empty()) {
+    EXPECT_EQ(run.files_after[c.file], c.file_after) << c.what;
+  }
+}
+
 DiskFaults None() { return DiskFaults(); }
 
 DiskFaults Failing(const std::string& name, int error) {
@@ -84,15 +95,7 @@ TEST(FileFaults, DataFilesOfTheSuite) {
       {"setup file with a byte 26", with_file(send, "FONTS.SUP", "&l6D\r\n\x1a(s10H\r\n"), None(),
        0, "SETUP", "", ""},
   };
-  for (const Case& c : cases) {
-    Outcome run =
-        RunScenario(c.scenario, nullptr, static_cast<size_t>(-1), PrinterStatus::kOk, c.faults);
-    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.screen;
-    EXPECT_NE(run.screen.find(c.on_screen), std::string::npos) << c.what << "\n" << run.screen;
-    if (!c.file.empty()) {
-      EXPECT_EQ(run.files_after[c.file], c.file_after) << c.what;
-    }
-  }
+  for (const Case& c : cases) Check(c);
 }
 
 const std::string kFnum = "\"5\"\r\n\"0\"\r\n";
@@ -143,15 +146,7 @@ TEST(FileFaults, FilesOfTheLabelMaker) {
        with_listing(kListing + std::string(300, 'x') + "\r\n" + kListing), None(), 0, "VELDRA5", "",
        ""},
   };
-  for (const Case& c : cases) {
-    Outcome run =
-        RunScenario(c.scenario, nullptr, static_cast<size_t>(-1), PrinterStatus::kOk, c.faults);
-    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.screen;
-    EXPECT_NE(run.screen.find(c.on_screen), std::string::npos) << c.what << "\n" << run.screen;
-    if (!c.file.empty()) {
-      EXPECT_EQ(run.files_after[c.file], c.file_after) << c.what;
-    }
-  }
+  for (const Case& c : cases) Check(c);
 }
 
 TEST(FileFaults, LongLinesAndHighBytesPassUnchanged) {
