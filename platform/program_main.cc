@@ -13,6 +13,7 @@
 #include "platform/interrupted.h"
 #include "platform/posix_disk.h"
 #include "platform/printer_target.h"
+#include "platform/stop_request.h"
 
 namespace talven {
 namespace {
@@ -51,6 +52,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
     return kExitInputEnded;
   }
   signal(SIGPIPE, SIG_IGN);
+  PrepareStopRequest();
 
   std::string target_error;
   std::unique_ptr<PrinterPort> port =

@@ -121,10 +121,13 @@ TEST(TerminalRenderer, PlacingTheScreen) {
     int top, rows, columns, start_row;
   };
   const Case cases[] = {
-      {25, 80, 10, 0, 25, 80, 10},  {50, 132, 3, 3, 25, 80, 0},  // room below the cursor: line 1 is
-                                                                 // the cursor's row
+      {25, 80, 10, 0, 25, 80, 10},
+      {50, 132, 3, 3, 25, 80, 0},    // room below the cursor: line 1 is
+                                     // the cursor's row
       {50, 80, 49, 25, 25, 80, 24},  // cursor on the last row: as low as the screen fits
-      {40, 80, 20, 15, 25, 80, 5},  {24, 80, 23, 0, 24, 80, 23}, {10, 40, 0, 0, 10, 40, 0},
+      {40, 80, 20, 15, 25, 80, 5},
+      {24, 80, 23, 0, 24, 80, 23},
+      {10, 40, 0, 0, 10, 40, 0},
   };
   for (const Case& c : cases) {
     int start_row = -1;
