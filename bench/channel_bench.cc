@@ -7,7 +7,7 @@
 
 #include "common/number.h"
 #include "common/printer_channel.h"
-#include "common/text_ops.h"
+#include "common/printer_commands.h"
 
 namespace talven {
 namespace {

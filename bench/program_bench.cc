@@ -114,7 +114,7 @@ BENCHMARK(BM_OneWriteBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // In process: how many writes the printer gets per run.
 void BM_PrinterWritesPerRun(benchmark::State& state) {
   const ProgramRun& run = kRuns[state.range(0)];
-  ProgramBody body = state.range(0) == 0 ? RunMirela : RunVeldra5;
+  ProgramBody body = state.range(0) == 0 ? rulers::RunMirela : disklabel::RunVeldra5;
   size_t writes = 0;
   size_t bytes = 0;
   for (auto _ : state) {

@@ -1,6 +1,6 @@
 #include "cmdsend/command_list.h"
 
-namespace talven {
+namespace talven::cmdsend {
 
 void CommandList::Read(TextFile& file, Where where) {
   file.Open("MERLOX", TextFile::Mode::kInput, where);
@@ -16,4 +16,4 @@ const std::string* CommandList::Find(int index) const {
   return &entries_[static_cast<size_t>(index)];
 }
 
-}  // namespace talven
+}  // namespace talven::cmdsend

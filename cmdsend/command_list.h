@@ -6,7 +6,7 @@
 #include "common/run_error.h"
 #include "common/text_file.h"
 
-namespace talven {
+namespace talven::cmdsend {
 
 /// The command texts of the list file MERLOX: entry k holds item k (1 to 150); entry 0 is never
 /// filled. Entries keep their texts until a later reading reaches them again.
@@ -25,4 +25,4 @@ class CommandList {
   std::array<std::string, kLastEntry + 1> entries_;
 };
 
-}  // namespace talven
+}  // namespace talven::cmdsend

@@ -1,6 +1,6 @@
 #include "cmdsend/parameter_commands.h"
 
-namespace talven {
+namespace talven::cmdsend {
 namespace {
 
 constexpr std::string_view kLeftMargin[] = {
@@ -67,4 +67,4 @@ const ParameterCommand* FindParameterCommand(Number number) {
   return nullptr;
 }
 
-}  // namespace talven
+}  // namespace talven::cmdsend

@@ -5,7 +5,7 @@
 
 #include "common/number.h"
 
-namespace talven {
+namespace talven::cmdsend {
 
 /// A command that carries a value: the sender asks for it and sends ESC, the prefix, the typed
 /// answer and the final letter.
@@ -26,4 +26,4 @@ const ParameterCommand* FindParameterCommand(Number number);
 /// All parameter commands, in the order of their numbers.
 std::span<const ParameterCommand> ParameterCommands();
 
-}  // namespace talven
+}  // namespace talven::cmdsend

@@ -4,9 +4,9 @@
 #include "cmdsend/parameter_commands.h"
 #include "cmdsend/programs.h"
 #include "common/notice.h"
-#include "common/text_ops.h"
+#include "common/printer_commands.h"
 
-namespace talven {
+namespace talven::cmdsend {
 namespace {
 
 // The spellings are the program's own and stay as they are.
@@ -89,4 +89,4 @@ void RunTarrin(Machine& m) {
   }
 }
 
-}  // namespace talven
+}  // namespace talven::cmdsend

@@ -6,7 +6,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::cmdsend {
 namespace {
 
 using testing::Hex;
@@ -43,4 +43,4 @@ TEST(TarrinExecutable, MissingListStopsWithTheErrorReport) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::cmdsend

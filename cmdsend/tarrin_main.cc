@@ -5,5 +5,5 @@ int main(int argc, char** argv) {
   return talven::RunProgram(
       argc, argv,
       {"TARRIN", "Sends single DeskJet commands chosen by their number in the command list."},
-      talven::RunTarrin);
+      talven::cmdsend::RunTarrin);
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace talven {
+namespace talven::cmdsend {
 
 /// The screen of a TARRIN cycle up to its command-number question (for the tests).
 inline std::string HelpScreen() {
@@ -26,4 +26,4 @@ inline std::string HelpScreen() {
          "WHAT IS THE NUMBER OF THE COMMAND YOU WANT TO SEND ?";
 }
 
-}  // namespace talven
+}  // namespace talven::cmdsend

@@ -11,7 +11,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::cmdsend {
 namespace {
 
 using testing::Hex;
@@ -309,4 +309,4 @@ TEST(CommandList, EachReadingStartsAtEntryOneAndKeepsTheRest) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::cmdsend

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/text_ops.h"
+#include "common/printer_commands.h"
 #include "testing/fakes.h"
 
 namespace talven {

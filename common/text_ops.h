@@ -8,9 +8,6 @@
 
 namespace talven {
 
-/// The escape character, sent as an item of its own in front of every printer command.
-inline constexpr std::string_view kEsc = "\x1b";
-
 /// The first n characters; n below 0 is error 5, n at or beyond the length gives the whole text.
 std::string Left(std::string_view text, Number n, Where where = Where::current());
 

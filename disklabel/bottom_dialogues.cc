@@ -6,7 +6,7 @@
 #include "disklabel/file_order_dialogue.h"
 #include "disklabel/settings_file.h"
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 constexpr std::string_view kTypedTextNotice[] = {
@@ -157,4 +157,4 @@ void RunFreeFontDialogue(Machine& m, LabelJob& job) {
   }
 }
 
-}  // namespace talven
+}  // namespace talven::disklabel

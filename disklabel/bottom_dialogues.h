@@ -4,7 +4,7 @@
 #include "disklabel/build_profile.h"
 #include "disklabel/label_job.h"
 
-namespace talven {
+namespace talven::disklabel {
 
 /// The bottom-section menu: sets the bottom choice.
 void AskBottomChoice(Console& screen, const BuildProfile& profile, LabelJob& job);
@@ -22,4 +22,4 @@ void RunFreeFontDialogue(Machine& m, LabelJob& job);
 /// The settings file of choice 5: bottom font, line spacing, start row.
 inline constexpr std::string_view kBottomFontFile = "BFONT";
 
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -1,6 +1,6 @@
 #include "disklabel/build_profile.h"
 
-namespace talven {
+namespace talven::disklabel {
 
 const BuildProfile kVeldra5Profile = {
     .program_name = "VELDRA5",
@@ -37,4 +37,4 @@ const BuildProfile kVeldra1Profile = {
     .repeat_after_typed_text = false,
 };
 
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace talven {
+namespace talven::disklabel {
 
 /// How the typed lines of a choice-4 label are placed on the paper.
 enum class TypedTextLayout {
@@ -48,4 +48,4 @@ extern const BuildProfile kVeldra5Profile;
 /// The 30-file build.
 extern const BuildProfile kVeldra1Profile;
 
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 constexpr size_t kFileNameLength = 12;
@@ -103,4 +103,4 @@ void MoveEntry(DirectoryTables& tables, int from, int to, int list_size) {
   RefreshNames(tables);
 }
 
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -6,7 +6,7 @@
 #include "common/text_file.h"
 #include "disklabel/label_job.h"
 
-namespace talven {
+namespace talven::disklabel {
 
 /// The saved directory listing on drive B.
 inline constexpr std::string_view kListingFile = "B:KWF";
@@ -36,4 +36,4 @@ bool IsValidMove(int from, int to, int list_size);
 /// the names. Requires IsValidMove.
 void MoveEntry(DirectoryTables& tables, int from, int to, int list_size);
 
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -11,7 +11,7 @@
 #include "disklabel/label_test_support.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 using testing::ListingFile;
@@ -298,4 +298,4 @@ TEST(FileOrderDialogue, FurtherListAtTheSecondQuestionDropsTheFirstAnswer) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -7,7 +7,7 @@
 #include "disklabel/label_test_support.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 using testing::E;
@@ -130,4 +130,4 @@ TEST(VeldraExecutables, EndsOfARun) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -6,7 +6,7 @@
 
 #include "disklabel/directory_listing.h"
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 constexpr int kRows = 10;
@@ -118,4 +118,4 @@ void RunFileOrderDialogue(Machine& m, const BuildProfile& profile, LabelJob& job
   }
 }
 
-}  // namespace talven
+}  // namespace talven::disklabel

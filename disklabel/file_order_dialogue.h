@@ -4,7 +4,7 @@
 #include "disklabel/build_profile.h"
 #include "disklabel/label_job.h"
 
-namespace talven {
+namespace talven::disklabel {
 
 /// Reads the file entries of the listing, shows them and lets the user move entries to other
 /// positions, or print a list of the entries beyond the first 30, until the user answers Q.
@@ -16,4 +16,4 @@ void ShowFileRows(Console& screen, const BuildProfile& profile, const DirectoryT
 /// Prints the numbered names 31 to 112 in three columns, in the font the printer holds.
 void PrintFurtherFiles(PrinterChannel& printer, const DirectoryTables& tables);
 
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -1,6 +1,6 @@
 #include "disklabel/label_job.h"
 
-namespace talven {
+namespace talven::disklabel {
 
 BottomKind BottomKindOf(Number bottom_choice) {
   if (bottom_choice == 2) return BottomKind::kListingOrder;
@@ -16,4 +16,4 @@ void LabelJob::ResetMoves() {
   }
 }
 
-}  // namespace talven
+}  // namespace talven::disklabel

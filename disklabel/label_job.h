@@ -5,7 +5,7 @@
 
 #include "common/number.h"
 
-namespace talven {
+namespace talven::disklabel {
 
 /// One title line: its text, where it is printed, and the moves that put it there.
 struct TitleLine {
@@ -69,4 +69,4 @@ struct LabelJob {
   void ResetMoves();
 };
 
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -3,14 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "common/text_ops.h"
+#include "common/printer_commands.h"
 #include "disklabel/bottom_dialogues.h"
 #include "disklabel/directory_listing.h"
 #include "disklabel/label_report.h"
-#include "disklabel/printer_commands.h"
 #include "disklabel/settings_file.h"
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 constexpr int kListRows = 10;
@@ -96,7 +95,7 @@ void PrintLabel(Machine& m, const BuildProfile& profile, LabelJob& job) {
   PrintReport(m.printer, job);
 }
 
-void EjectLabel(PrinterChannel& printer) { printer.Print({"\f"}, End::kNone); }
+void EjectLabel(PrinterChannel& printer) { printer.Print({kFormFeed}, End::kNone); }
 
 bool AskRepeat(Machine& m) {
   Console& screen = m.console;
@@ -109,4 +108,4 @@ bool AskRepeat(Machine& m) {
   return answer == "Y" || answer == "y";
 }
 
-}  // namespace talven
+}  // namespace talven::disklabel

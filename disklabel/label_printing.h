@@ -4,7 +4,7 @@
 #include "disklabel/build_profile.h"
 #include "disklabel/label_job.h"
 
-namespace talven {
+namespace talven::disklabel {
 
 /// Prints the label from the job: the title, the bottom section of its bottom choice (reading
 /// the listing again for choice 2, writing BFONT for choice 5) and the report. The page is not
@@ -18,4 +18,4 @@ void EjectLabel(PrinterChannel& printer);
 /// true for "Y" or "y".
 bool AskRepeat(Machine& m);
 
-}  // namespace talven
+}  // namespace talven::disklabel

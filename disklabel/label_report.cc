@@ -2,10 +2,9 @@
 
 #include <string_view>
 
-#include "common/text_ops.h"
-#include "disklabel/printer_commands.h"
+#include "common/printer_commands.h"
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 /// Where the report of one kind of label stands and how it words the start of the lines.
@@ -107,4 +106,4 @@ void PrintReport(PrinterChannel& printer, const LabelJob& job) {
   if (kind == BottomKind::kFreeFont) PrintFreeFontSettings(printer, job);
 }
 
-}  // namespace talven
+}  // namespace talven::disklabel

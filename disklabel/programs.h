@@ -3,7 +3,7 @@
 #include "common/machine.h"
 #include "disklabel/build_profile.h"
 
-namespace talven {
+namespace talven::disklabel {
 
 /// The disk-label maker: start-up and fonts, title dialogue, bottom menu and dialogue, printing
 /// and report, repeat; until the user quits at the font display.
@@ -14,4 +14,4 @@ void RunVeldra5(Machine& m);
 /// The 30-file build.
 void RunVeldra1(Machine& m);
 
-}  // namespace talven
+}  // namespace talven::disklabel

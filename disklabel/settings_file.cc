@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 // The item reading stops after 255 characters and leaves the closing quote behind, so the
@@ -52,4 +52,4 @@ std::string InputSetting(Console& console, std::string_view prompt, Where where)
   }
 }
 
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -8,7 +8,7 @@
 #include "common/run_error.h"
 #include "common/text_file.h"
 
-namespace talven {
+namespace talven::disklabel {
 
 /// The small settings files of the label maker (FNUM, BFONT): one quoted record per value.
 
@@ -36,4 +36,4 @@ std::string InputSetting(Console& console, std::string_view prompt, Where where 
 inline constexpr std::string_view kSettingRefused =
     "That can not be saved: no double quotes, and at most 254 characters.";
 
-}  // namespace talven
+}  // namespace talven::disklabel

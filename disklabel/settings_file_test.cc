@@ -10,7 +10,7 @@
 #include "platform/posix_disk.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 using testing::Answers;
@@ -142,4 +142,4 @@ TEST(InputSetting, AnswerWithADoubleQuoteIsAskedAgain) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -4,7 +4,7 @@
 
 #include "disklabel/settings_file.h"
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 constexpr std::string_view kFontFile = "FNUM";
@@ -60,4 +60,4 @@ bool RunStartUp(Machine& m, LabelJob& job) {
   return true;
 }
 
-}  // namespace talven
+}  // namespace talven::disklabel

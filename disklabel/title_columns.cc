@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 // Every character of a title font is taken to be this many dots wide.
@@ -38,4 +38,4 @@ void ComputeLine2Column(const BuildProfile& profile, TitleLine& line) {
       NumberText(Line2Column(profile, line.text.size(), line.right_move, line.left_move));
 }
 
-}  // namespace talven
+}  // namespace talven::disklabel

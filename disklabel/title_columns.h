@@ -6,7 +6,7 @@
 #include "disklabel/build_profile.h"
 #include "disklabel/label_job.h"
 
-namespace talven {
+namespace talven::disklabel {
 
 /// The dot column of the first title line: the centred start rounded down and held at 0 or
 /// more, then the moves added as they stand (a fractional move keeps its fraction).
@@ -22,4 +22,4 @@ Number Line2Column(const BuildProfile& profile, size_t characters, Number right_
 void ComputeLine1Column(const BuildProfile& profile, TitleLine& line);
 void ComputeLine2Column(const BuildProfile& profile, TitleLine& line);
 
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -5,7 +5,7 @@
 
 #include "disklabel/title_columns.h"
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 constexpr Number kTwoLineRow1 = 163;
@@ -148,4 +148,4 @@ void RunTitleDialogue(Console& screen, const BuildProfile& profile, LabelJob& jo
   AskTitleTexts(screen, profile, job);
 }
 
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -9,7 +9,7 @@
 #include "disklabel/title_dialogue.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 using testing::Answers;
@@ -216,4 +216,4 @@ TEST(TitleDialogue, FirstScreenOfEachBuild) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::disklabel

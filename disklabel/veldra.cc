@@ -6,7 +6,7 @@
 #include "disklabel/start_up_dialogue.h"
 #include "disklabel/title_dialogue.h"
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 bool OffersRepeat(const BuildProfile& profile, const LabelJob& job) {
@@ -39,4 +39,4 @@ void RunVeldra5(Machine& m) { RunVeldra(m, kVeldra5Profile); }
 
 void RunVeldra1(Machine& m) { RunVeldra(m, kVeldra1Profile); }
 
-}  // namespace talven
+}  // namespace talven::disklabel

@@ -6,5 +6,5 @@ int main(int argc, char** argv) {
       argc, argv,
       {"VELDRA1",
        "Prints diskette labels: a centred title and up to 30 file names or your own lines."},
-      talven::RunVeldra1);
+      talven::disklabel::RunVeldra1);
 }

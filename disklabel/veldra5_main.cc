@@ -6,5 +6,5 @@ int main(int argc, char** argv) {
       argc, argv,
       {"VELDRA5",
        "Prints diskette labels: a centred title and up to 40 file names or your own lines."},
-      talven::RunVeldra5);
+      talven::disklabel::RunVeldra5);
 }

@@ -11,7 +11,7 @@
 #include "platform/posix_disk.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::disklabel {
 namespace {
 
 using testing::Answers;
@@ -594,4 +594,4 @@ TEST(VeldraLabels, RepeatedListingLabelReadsTheListingAgain) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::disklabel

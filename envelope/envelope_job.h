@@ -5,7 +5,7 @@
 
 #include "common/number.h"
 
-namespace talven {
+namespace talven::envelope {
 
 /// The return address: its font ID and four lines, as typed or as read from RETADD. An empty
 /// line is a valid line and prints as an empty line.
@@ -35,4 +35,4 @@ struct EnvelopeJob {
   std::array<std::string, kRecipientLines> recipient_lines;
 };
 
-}  // namespace talven
+}  // namespace talven::envelope

@@ -1,8 +1,8 @@
 #include "envelope/envelope_printing.h"
 
-#include "common/text_ops.h"
+#include "common/printer_commands.h"
 
-namespace talven {
+namespace talven::envelope {
 namespace {
 
 // A command goes out as two items, the escape character and its text with the value joined in,
@@ -13,7 +13,7 @@ void AddCommand(std::vector<Item>& items, const std::string& command) {
 }
 
 void AddFontIfGiven(std::vector<Item>& items, const std::string& font) {
-  if (!font.empty()) AddCommand(items, "(" + font + "X");
+  if (!font.empty()) AddCommand(items, FontCommand(font));
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ std::vector<Item> ReturnBlockItems(const ReturnAddress& address) {
   std::vector<Item> items;
   AddCommand(items, "&l0L");
   AddCommand(items, "&a0V");
-  AddCommand(items, "(" + address.font_id + "X");
+  AddCommand(items, FontCommand(address.font_id));
   AddCommand(items, "&l6D");
   AddCommand(items, "(s3B");
   items.emplace_back(address.lines[0]);
@@ -34,7 +34,7 @@ std::vector<Item> FirstRecipientItems(const LineLayout& layout, const std::strin
   AddFontIfGiven(items, layout.font);
   AddCommand(items, "&l" + layout.lines_per_inch + "D");
   AddCommand(items, "*p" + layout.dots_down + "Y");
-  AddCommand(items, "*p" + layout.dots_right + "X");
+  AddCommand(items, ColumnCommand(layout.dots_right));
   items.emplace_back(text);
   return items;
 }
@@ -43,7 +43,7 @@ std::vector<Item> LaterRecipientItems(const LineLayout& layout, const std::strin
   std::vector<Item> items;
   AddFontIfGiven(items, layout.font);
   if (!layout.lines_per_inch.empty()) AddCommand(items, "&l" + layout.lines_per_inch + "D");
-  AddCommand(items, "*p" + layout.dots_right + "X");
+  AddCommand(items, ColumnCommand(layout.dots_right));
   items.emplace_back(text);
   return items;
 }
@@ -59,7 +59,7 @@ void PrintEnvelope(PrinterChannel& printer, EnvelopeJob& job) {
     if (layout.dots_right.empty()) layout.dots_right = job.layouts[i - 1].dots_right;
     printer.Print(LaterRecipientItems(layout, job.recipient_lines[i]));
   }
-  printer.Print({"\f"}, End::kNone);
+  printer.Print({kFormFeed}, End::kNone);
 }
 
-}  // namespace talven
+}  // namespace talven::envelope

@@ -7,7 +7,7 @@
 #include "common/printer_channel.h"
 #include "envelope/envelope_job.h"
 
-namespace talven {
+namespace talven::envelope {
 
 /// The items of the return-address block's first printer line: perforation skip off, the top
 /// margin, the font, 6 lines per inch, bold, then return line 1. Sent in full even when empty.
@@ -25,4 +25,4 @@ std::vector<Item> LaterRecipientItems(const LineLayout& layout, const std::strin
 /// keeps that value for later runs.
 void PrintEnvelope(PrinterChannel& printer, EnvelopeJob& job);
 
-}  // namespace talven
+}  // namespace talven::envelope

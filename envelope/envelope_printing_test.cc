@@ -6,7 +6,7 @@
 
 #include "testing/fakes.h"
 
-namespace talven {
+namespace talven::envelope {
 namespace {
 
 using testing::Hex;
@@ -132,4 +132,4 @@ TEST(EnvelopePrinting, CommandTextMovesAwayFromItsEscape) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::envelope

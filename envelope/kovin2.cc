@@ -4,14 +4,14 @@
 #include <string_view>
 
 #include "common/notice.h"
-#include "common/text_ops.h"
+#include "common/printer_commands.h"
 #include "envelope/envelope_printing.h"
 #include "envelope/recipient_dialogue.h"
 #include "envelope/retadd_file.h"
 #include "envelope/return_address_entry.h"
 #include "envelope/start_up.h"
 
-namespace talven {
+namespace talven::envelope {
 namespace {
 
 constexpr std::string_view kRetaddNotFound[] = {
@@ -66,9 +66,9 @@ void RunKovin2(Machine& m) {
     PrintEnvelope(m.printer, job);
   } while (WantsAnotherRun(m.console));
 
-  m.printer.Print({kEsc, "(" + job.closing_font + "X"}, End::kNone);
+  m.printer.Print({kEsc, FontCommand(job.closing_font)}, End::kNone);
   m.console.Cls();
   ShowClosingNotice(m.console, "KOVIN2");
 }
 
-}  // namespace talven
+}  // namespace talven::envelope

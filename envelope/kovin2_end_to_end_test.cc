@@ -5,7 +5,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::envelope {
 namespace {
 
 using testing::Hex;
@@ -75,4 +75,4 @@ TEST(Kovin2Executable, InputThatEndsInTheDialogue) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::envelope

@@ -7,5 +7,5 @@ int main(int argc, char** argv) {
       {"KOVIN2",
        "Prints envelopes: a return address at the top and a recipient address of up to "
        "six lines."},
-      talven::RunKovin2);
+      talven::envelope::RunKovin2);
 }

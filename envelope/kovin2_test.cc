@@ -8,7 +8,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::envelope {
 namespace {
 
 using testing::Hex;
@@ -244,4 +244,4 @@ TEST(Kovin2, PrinterFailureDuringARun) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::envelope

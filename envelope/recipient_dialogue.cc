@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace talven {
+namespace talven::envelope {
 namespace {
 
 constexpr std::string_view kDefaults[] = {
@@ -131,4 +131,4 @@ void AskRecipient(Console& console, EnvelopeJob& job) {
   }
 }
 
-}  // namespace talven
+}  // namespace talven::envelope

@@ -7,7 +7,7 @@
 
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::envelope {
 namespace {
 
 using testing::ProgramHarness;
@@ -164,4 +164,4 @@ TEST(RecipientDialogue, NoFurtherChangesLeavesTheLaterLinesEmpty) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::envelope

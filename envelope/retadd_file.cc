@@ -1,6 +1,6 @@
 #include "envelope/retadd_file.h"
 
-namespace talven {
+namespace talven::envelope {
 
 bool CanStoreInRetadd(const ReturnAddress& address) {
   if (address.font_id.find('"') != std::string::npos) return false;
@@ -30,4 +30,4 @@ std::optional<ReturnAddress> ReadRetadd(TextFile& file) {
   return address;
 }
 
-}  // namespace talven
+}  // namespace talven::envelope

@@ -5,7 +5,7 @@
 #include "common/text_file.h"
 #include "envelope/envelope_job.h"
 
-namespace talven {
+namespace talven::envelope {
 
 /// The file that keeps one return address: five quoted records, the font ID and lines 1 to 4.
 inline constexpr std::string_view kRetaddName = "RETADD";
@@ -22,4 +22,4 @@ void WriteRetadd(TextFile& file, const ReturnAddress& address);
 /// holds fewer than five records, or any other file error stops the reading.
 std::optional<ReturnAddress> ReadRetadd(TextFile& file);
 
-}  // namespace talven
+}  // namespace talven::envelope

@@ -8,7 +8,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::envelope {
 namespace {
 
 using testing::Hex;
@@ -96,4 +96,4 @@ TEST(RetaddRecords, ADoubleQuoteCannotBeStored) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::envelope

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace talven {
+namespace talven::envelope {
 namespace {
 
 constexpr std::string_view kFontIntroduction[] = {
@@ -50,4 +50,4 @@ void ShowReturnAddressNotSaved(Console& console) {
   console.LineInput(kGoOnPrompt);
 }
 
-}  // namespace talven
+}  // namespace talven::envelope

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace talven {
+namespace talven::envelope {
 namespace {
 
 constexpr std::string_view kSoftFontsOnly[] = {
@@ -80,4 +80,4 @@ MenuOption StartUp(Machine& m, EnvelopeJob& job) {
   }
 }
 
-}  // namespace talven
+}  // namespace talven::envelope

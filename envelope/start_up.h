@@ -3,7 +3,7 @@
 #include "common/machine.h"
 #include "envelope/envelope_job.h"
 
-namespace talven {
+namespace talven::envelope {
 
 /// The options of the return-address menu, numbered as the menu shows them.
 enum class MenuOption {
@@ -22,4 +22,4 @@ MenuOption StartUp(Machine& m, EnvelopeJob& job);
 /// How long the invalid-entry message stays before the start-up begins again.
 inline constexpr int kInvalidEntryPauseMs = 3000;
 
-}  // namespace talven
+}  // namespace talven::envelope

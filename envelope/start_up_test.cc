@@ -9,7 +9,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::envelope {
 namespace {
 
 using testing::RecordingPort;
@@ -153,4 +153,4 @@ TEST_F(StartUpTest, AnInvalidValueBeepsPausesAndStartsAgain) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::envelope

@@ -1,11 +1,12 @@
+#include "common/printer_commands.h"
 #include "frames/frame_printer.h"
 #include "frames/programs.h"
 
-namespace talven {
+namespace talven::frames {
 
 void RunBoxframe(Machine& m) {
   PrintFrame(m.printer, kBoxFrame);
-  m.printer.Print({"\f"}, End::kNone);
+  m.printer.Print({kFormFeed}, End::kNone);
 }
 
-}  // namespace talven
+}  // namespace talven::frames

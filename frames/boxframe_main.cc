@@ -4,5 +4,5 @@
 int main(int argc, char** argv) {
   return talven::RunProgram(
       argc, argv, {"BOXFRAME", "Prints an empty label frame of half blocks and ejects the page."},
-      talven::RunBoxframe);
+      talven::frames::RunBoxframe);
 }

@@ -1,7 +1,7 @@
-#include "common/text_ops.h"
+#include "common/printer_commands.h"
 #include "frames/programs.h"
 
-namespace talven {
+namespace talven::frames {
 
 void RunFontpick(Machine& m) {
   m.console.Print({"ENTER THE NUMBER OF THE FONT YOU WANT TO PRINT NEXT."});
@@ -9,7 +9,7 @@ void RunFontpick(Machine& m) {
   std::string font_text = NumberText(font_number);
 
   m.printer.Print({"\x0f"});  // SI: print with the primary font
-  m.printer.Print({kEsc, "(" + font_text + "X"});
+  m.printer.Print({kEsc, FontCommand(font_text)});
 }
 
-}  // namespace talven
+}  // namespace talven::frames

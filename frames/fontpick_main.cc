@@ -5,5 +5,5 @@ int main(int argc, char** argv) {
   return talven::RunProgram(
       argc, argv,
       {"FONTPICK", "Makes a soft font, named by its font ID, the printer's primary font."},
-      talven::RunFontpick);
+      talven::frames::RunFontpick);
 }

@@ -2,36 +2,35 @@
 
 #include <vector>
 
-#include "common/text_ops.h"
+#include "common/printer_commands.h"
 
-namespace talven {
+namespace talven::frames {
 namespace {
 
-constexpr const char* kRightHalf = "\xDE";  // left side and both left corners
-constexpr const char* kLeftHalf = "\xDD";   // right side and both right corners
-constexpr const char* kUpperHalf = "\xDF";  // top edge
-constexpr const char* kLowerHalf = "\xDC";  // divider and bottom edge
+// The left side and both left corners are right half blocks, the right side and corners left
+// half blocks; the top edge is upper half blocks, the divider and the bottom edge lower ones.
 
-void PrintEdge(PrinterChannel& printer, int length, const char* edge) {
-  std::vector<Item> items{kRightHalf};
+void PrintEdge(PrinterChannel& printer, int length, std::string_view edge) {
+  std::vector<Item> items{kRightHalfBlock};
   items.insert(items.end(), length, edge);
-  items.push_back(kLeftHalf);
+  items.push_back(kLeftHalfBlock);
   printer.Print(items);
 }
 
 void PrintSideLines(PrinterChannel& printer, int count, int edge_length) {
-  for (int i = 0; i < count; ++i) printer.Print({kRightHalf, Tab{edge_length + 2}, kLeftHalf});
+  for (int i = 0; i < count; ++i)
+    printer.Print({kRightHalfBlock, Tab{edge_length + 2}, kLeftHalfBlock});
 }
 
 }  // namespace
 
 void PrintFrame(PrinterChannel& printer, const FrameGeometry& frame) {
   printer.Print({kEsc, "(3@", kEsc, "&a90V"});
-  PrintEdge(printer, frame.edge_length, kUpperHalf);
+  PrintEdge(printer, frame.edge_length, kUpperHalfBlock);
   PrintSideLines(printer, frame.side_lines_above, frame.edge_length);
-  if (frame.has_divider) PrintEdge(printer, frame.edge_length, kLowerHalf);
+  if (frame.has_divider) PrintEdge(printer, frame.edge_length, kLowerHalfBlock);
   PrintSideLines(printer, frame.side_lines_below, frame.edge_length);
-  PrintEdge(printer, frame.edge_length, kLowerHalf);
+  PrintEdge(printer, frame.edge_length, kLowerHalfBlock);
 }
 
-}  // namespace talven
+}  // namespace talven::frames

@@ -2,7 +2,7 @@
 
 #include "common/printer_channel.h"
 
-namespace talven {
+namespace talven::frames {
 
 /// The shape of an empty label frame of half-block characters.
 struct FrameGeometry {
@@ -18,4 +18,4 @@ inline constexpr FrameGeometry kDividedFrame = {25, 3, true, 6};
 /// Selects the printer's default font, moves 1/8 inch below the top margin and prints the frame.
 void PrintFrame(PrinterChannel& printer, const FrameGeometry& frame);
 
-}  // namespace talven
+}  // namespace talven::frames

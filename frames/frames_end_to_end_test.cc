@@ -3,7 +3,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::frames {
 namespace {
 
 using testing::Hex;
@@ -53,4 +53,4 @@ TEST(FramesExecutables, HelpAndUsage) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::frames

@@ -6,7 +6,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::frames {
 namespace {
 
 using testing::Hex;
@@ -111,4 +111,4 @@ TEST(Frames, PrinterFailureStopsWithTheReportAndNoNotice) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::frames

@@ -2,7 +2,7 @@
 
 #include "common/machine.h"
 
-namespace talven {
+namespace talven::frames {
 
 /// Prints the plain label frame and ejects the page; nothing on the screen.
 void RunBoxframe(Machine& m);
@@ -14,4 +14,4 @@ void RunVeldra3(Machine& m);
 /// Asks for a font number and makes that soft font the printer's primary font.
 void RunFontpick(Machine& m);
 
-}  // namespace talven
+}  // namespace talven::frames

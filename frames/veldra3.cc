@@ -1,9 +1,9 @@
 #include "common/notice.h"
-#include "common/text_ops.h"
+#include "common/printer_commands.h"
 #include "frames/frame_printer.h"
 #include "frames/programs.h"
 
-namespace talven {
+namespace talven::frames {
 
 void RunVeldra3(Machine& m) {
   Console& screen = m.console;
@@ -17,11 +17,11 @@ void RunVeldra3(Machine& m) {
   std::string font = screen.InputText("WHAT FONT NUMBER ");
 
   PrintFrame(m.printer, kDividedFrame);
-  if (!font.empty()) m.printer.Print({kEsc, "(" + font + "X"});
-  m.printer.Print({"\f"}, End::kNone);
+  if (!font.empty()) m.printer.Print({kEsc, FontCommand(font)});
+  m.printer.Print({kFormFeed}, End::kNone);
 
   screen.Cls();
   ShowClosingNotice(screen, "VELDRA3");
 }
 
-}  // namespace talven
+}  // namespace talven::frames

@@ -6,5 +6,5 @@ int main(int argc, char** argv) {
       argc, argv,
       {"VELDRA3",
        "Prints an empty divided label frame and leaves a soft font of your choice selected."},
-      talven::RunVeldra3);
+      talven::frames::RunVeldra3);
 }

@@ -278,7 +278,7 @@ TEST(TerminalEndToEnd, ErrorReportRestoresTheTerminal) {
   terminal.WaitFor("WHAT FONT NUMBER ?");
   terminal.Keys("Enter");
   std::string screen = terminal.WaitFor("\nended.\n");
-  EXPECT_NE(screen.find("WHAT FONT NUMBER ?\n\nError 27  at pgm-ctr: 29\nstatus=1\nended.\n"),
+  EXPECT_NE(screen.find("WHAT FONT NUMBER ?\n\nError 27  at pgm-ctr: 28\nstatus=1\nended.\n"),
             std::string::npos)
       << screen;
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));

@@ -5,7 +5,7 @@
 #include "common/number.h"
 #include "common/text_ops.h"
 
-namespace talven {
+namespace talven::rulers {
 namespace {
 
 // What a row carries after its first tick.
@@ -58,4 +58,4 @@ void PrintDecipointRuler(PrinterChannel& printer) {
   for (int row : Rows(kDecipointRuler)) PrintRow(printer, row);
 }
 
-}  // namespace talven
+}  // namespace talven::rulers

@@ -3,7 +3,7 @@
 #include "common/printer_channel.h"
 #include "rulers/ruler.h"
 
-namespace talven {
+namespace talven::rulers {
 
 /// The decipoint ruler: a row every 50 decipoints from 100 to 7300, ticks of "_", labels 60
 /// decipoints below their tick, and the title line below row 3600, at the middle of the page.
@@ -24,4 +24,4 @@ inline constexpr Ruler kDecipointRuler = {
 /// before the first row or after the last.
 void PrintDecipointRuler(PrinterChannel& printer);
 
-}  // namespace talven
+}  // namespace talven::rulers

@@ -4,15 +4,14 @@
 #include <vector>
 
 #include "common/number.h"
+#include "common/printer_commands.h"
 #include "common/text_ops.h"
 
-namespace talven {
+namespace talven::rulers {
 namespace {
 
 constexpr std::string_view kDefaultFont = "(3@";
 constexpr std::string_view kTick = kDotRuler.tick;
-constexpr std::string_view kLeftSide = "\xDD";   // left half block
-constexpr std::string_view kRightSide = "\xDE";  // right half block
 
 // The framed title column, 300 to 385 dots across. Rows strictly between kColumnAbove and
 // kColumnBelow hold its cells, except those strictly inside the gap.
@@ -87,7 +86,7 @@ class DotRulerPrinter {
  public:
   DotRulerPrinter(PrinterChannel& printer, std::string_view favourite_font) : printer_(printer) {
     if (!favourite_font.empty()) {
-      favourite_font_ = {kEsc, "(" + std::string(favourite_font) + "X"};
+      favourite_font_ = {kEsc, FontCommand(favourite_font)};
     }
   }
 
@@ -128,10 +127,11 @@ class DotRulerPrinter {
   // favourite font, its right side.
   void PrintTitleCell(int row) {
     if (InGap(row)) return;
-    std::vector<Item> cell{kEsc, kColumnLeft, kEsc, kDefaultFont, kEsc, kColumnLeft, kLeftSide};
+    std::vector<Item> cell{kEsc, kColumnLeft, kEsc,          kDefaultFont,
+                           kEsc, kColumnLeft, kLeftHalfBlock};
     Append(cell, favourite_font_);
     cell.push_back(LetterFor(row));
-    Append(cell, {kEsc, kDefaultFont, kEsc, kColumnRight, kRightSide});
+    Append(cell, {kEsc, kDefaultFont, kEsc, kColumnRight, kRightHalfBlock});
     printer_.Print(cell);
   }
 
@@ -146,4 +146,4 @@ void PrintDotRuler(PrinterChannel& printer, std::string_view favourite_font) {
   for (int row : Rows(kDotRuler)) ruler.PrintRow(row);
 }
 
-}  // namespace talven
+}  // namespace talven::rulers

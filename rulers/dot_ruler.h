@@ -5,7 +5,7 @@
 #include "common/printer_channel.h"
 #include "rulers/ruler.h"
 
-namespace talven {
+namespace talven::rulers {
 
 /// The dot ruler: a row every 10 dots from 0 to 2900, ticks of byte 196, labels 6 dots below
 /// their tick, and a line of text beside the label of row 1500.
@@ -25,4 +25,4 @@ inline constexpr Ruler kDotRuler = {
 /// the default font). Nothing is sent after the last row.
 void PrintDotRuler(PrinterChannel& printer, std::string_view favourite_font);
 
-}  // namespace talven
+}  // namespace talven::rulers

@@ -3,11 +3,12 @@
 #include <string_view>
 
 #include "common/notice.h"
+#include "common/printer_commands.h"
 #include "rulers/dot_ruler.h"
 #include "rulers/programs.h"
 #include "rulers/ruler.h"
 
-namespace talven {
+namespace talven::rulers {
 namespace {
 
 constexpr std::string_view kWhatItDoes[] = {
@@ -50,9 +51,9 @@ void RunMirela(Machine& m) {
   const std::string exit_font = screen.InputText("WHAT FONT ");
 
   PrintDotRuler(m.printer, favourite_font);
-  EjectPage(m.printer, "(" + exit_font + "X");
+  EjectPage(m.printer, FontCommand(exit_font));
 
   ShowClosingNotice(screen, "MIRELA");
 }
 
-}  // namespace talven
+}  // namespace talven::rulers

@@ -5,5 +5,5 @@ int main(int argc, char** argv) {
   return talven::RunProgram(
       argc, argv,
       {"MIRELA", "Prints a ruler graduated in printer dots down the left edge of a page."},
-      talven::RunMirela);
+      talven::rulers::RunMirela);
 }

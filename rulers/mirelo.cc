@@ -1,12 +1,12 @@
 #include <string_view>
 
 #include "common/notice.h"
-#include "common/text_ops.h"
+#include "common/printer_commands.h"
 #include "rulers/decipoint_ruler.h"
 #include "rulers/programs.h"
 #include "rulers/ruler.h"
 
-namespace talven {
+namespace talven::rulers {
 namespace {
 
 constexpr std::string_view kNoTopMargin = "&l0E";
@@ -22,4 +22,4 @@ void RunMirelo(Machine& m) {
   ShowClosingNotice(m.console, "MIRELO");
 }
 
-}  // namespace talven
+}  // namespace talven::rulers

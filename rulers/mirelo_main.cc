@@ -5,5 +5,5 @@ int main(int argc, char** argv) {
   return talven::RunProgram(
       argc, argv,
       {"MIRELO", "Prints a ruler graduated in decipoints down the left edge of a page."},
-      talven::RunMirelo);
+      talven::rulers::RunMirelo);
 }

@@ -2,7 +2,7 @@
 
 #include "common/machine.h"
 
-namespace talven {
+namespace talven::rulers {
 
 /// Asks for the soft font of the numbers and the font to leave selected, prints the dot ruler,
 /// ejects the page with that font selected and shows the closing notice.
@@ -12,4 +12,4 @@ void RunMirela(Machine& m);
 /// the closing notice; it asks nothing.
 void RunMirelo(Machine& m);
 
-}  // namespace talven
+}  // namespace talven::rulers

@@ -1,10 +1,8 @@
 #include "rulers/ruler.h"
 
-#include "common/text_ops.h"
+#include "common/printer_commands.h"
 
-namespace talven {
-
-constexpr std::string_view kFormFeed = "\f";
+namespace talven::rulers {
 
 std::vector<int> Rows(const Ruler& ruler) {
   std::vector<int> rows;
@@ -39,4 +37,4 @@ void EjectPage(PrinterChannel& printer, std::string_view command) {
   printer.Print({kFormFeed, kEsc, command});
 }
 
-}  // namespace talven
+}  // namespace talven::rulers

@@ -8,7 +8,7 @@
 #include "common/number.h"
 #include "common/printer_channel.h"
 
-namespace talven {
+namespace talven::rulers {
 
 /// A line of text sent after one row of a ruler, at a position of its own.
 struct TitleLine {
@@ -52,4 +52,4 @@ void PrintTitleLine(PrinterChannel& printer, const TitleLine& line);
 /// so that the next page starts with that command in force.
 void EjectPage(PrinterChannel& printer, std::string_view command);
 
-}  // namespace talven
+}  // namespace talven::rulers

@@ -6,7 +6,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::rulers {
 namespace {
 
 using testing::Hex;
@@ -64,4 +64,4 @@ TEST(RulersExecutables, MireloRunsWithoutAnswers) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::rulers

@@ -12,7 +12,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::rulers {
 namespace {
 
 using testing::Hex;
@@ -385,4 +385,4 @@ TEST(Rulers, PrinterFailureStopsWithTheReportAndNoNotice) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::rulers

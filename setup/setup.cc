@@ -1,10 +1,10 @@
 #include <string>
 
 #include "common/notice.h"
-#include "common/text_ops.h"
+#include "common/printer_commands.h"
 #include "setup/programs.h"
 
-namespace talven {
+namespace talven::setup {
 namespace {
 
 constexpr std::string_view kSetupSuffix = ".SUP";
@@ -31,4 +31,4 @@ void RunSetup(Machine& m) {
   ShowClosingNotice(screen, "SETUP");
 }
 
-}  // namespace talven
+}  // namespace talven::setup

@@ -5,7 +5,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::setup {
 namespace {
 
 using testing::Hex;
@@ -39,4 +39,4 @@ TEST(SetupExecutable, MissingFileStopsWithTheErrorReport) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::setup

@@ -5,5 +5,5 @@ int main(int argc, char** argv) {
   return talven::RunProgram(
       argc, argv,
       {"SETUP", "Sends the printer commands of a setup file (NAME.SUP) to the printer."},
-      talven::RunSetup);
+      talven::setup::RunSetup);
 }

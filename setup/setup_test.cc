@@ -7,7 +7,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::setup {
 namespace {
 
 using testing::Hex;
@@ -118,4 +118,4 @@ TEST(Setup, PrinterFaultKeepsWhatWasSentAndStops) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::setup

@@ -57,12 +57,13 @@ DiskFaults DiskFull(size_t capacity) {
 
 TEST(FileFaults, DataFilesOfTheSuite) {
   Scenario save{"KOVIN2 option 1",
-                RunKovin2,
+                envelope::RunKovin2,
                 "9\n1\n5\nA\nB\nC\n\n" + kRecipient + "\n",
                 {{"RETADD", "old"}}};
-  Scenario use{"KOVIN2 option 3", RunKovin2, "\n3\n" + kRecipient + "\n", {{"RETADD", kRetadd}}};
-  Scenario list{"TARRIN list", RunTarrin, "1\r0\r", {{"MERLOX", "&l6D\r\n"}}};
-  Scenario send{"SETUP", RunSetup, "fonts\r", {{"FONTS.SUP", "&l6D\r\n"}}};
+  Scenario use{
+      "KOVIN2 option 3", envelope::RunKovin2, "\n3\n" + kRecipient + "\n", {{"RETADD", kRetadd}}};
+  Scenario list{"TARRIN list", cmdsend::RunTarrin, "1\r0\r", {{"MERLOX", "&l6D\r\n"}}};
+  Scenario send{"SETUP", setup::RunSetup, "fonts\r", {{"FONTS.SUP", "&l6D\r\n"}}};
   auto with_file = [](Scenario s, const std::string& name, const std::string& bytes) {
     s.files[name] = bytes;
     return s;
@@ -107,11 +108,14 @@ const std::string kListing =
 TEST(FileFaults, FilesOfTheLabelMaker) {
   // New fonts 5 and 0, a one-line title ABC, the bottom choice, and the end.
   const std::string fonts = "Y\r5\r0\r1\r3\r\rABC\r";
-  Scenario fonts_asked{"VELDRA5 fonts", RunVeldra5, fonts + "1\r\rq\r", {{"FNUM", "old"}}};
-  Scenario listing{
-      "VELDRA5 listing", RunVeldra5, fonts + "2\r\rq\r", {{"FNUM", kFnum}, {"B:KWF", kListing}}};
+  Scenario fonts_asked{
+      "VELDRA5 fonts", disklabel::RunVeldra5, fonts + "1\r\rq\r", {{"FNUM", "old"}}};
+  Scenario listing{"VELDRA5 listing",
+                   disklabel::RunVeldra5,
+                   fonts + "2\r\rq\r",
+                   {{"FNUM", kFnum}, {"B:KWF", kListing}}};
   Scenario free_font{"VELDRA5 free font",
-                     RunVeldra5,
+                     disklabel::RunVeldra5,
                      fonts + "5\r7\r8\r400\r\r\r\r\r\r\r\r\r\r\r\rq\r",
                      {{"FNUM", kFnum}, {"BFONT", "old"}}};
   auto with_listing = [&](const std::string& bytes) {
@@ -153,7 +157,8 @@ TEST(FileFaults, LongLinesAndHighBytesPassUnchanged) {
   std::string high;
   for (int b = 128; b < 256; ++b) high += static_cast<char>(b);
   std::string long_line(300, 'L');
-  Scenario send{"SETUP", RunSetup, "fonts\r", {{"FONTS.SUP", long_line + "\r\n" + high + "\r\n"}}};
+  Scenario send{
+      "SETUP", setup::RunSetup, "fonts\r", {{"FONTS.SUP", long_line + "\r\n" + high + "\r\n"}}};
   Outcome run = RunScenario(send);
   EXPECT_EQ(run.status, 0);
   // ESC and 255 characters, ESC and the other 45, ESC and the 128 high bytes, with the channel's
@@ -165,7 +170,8 @@ TEST(FileFaults, LongLinesAndHighBytesPassUnchanged) {
   EXPECT_EQ(sent,
             "\x1b" + long_line.substr(0, 255) + "\x1b" + long_line.substr(255) + "\x1b" + high);
 
-  Scenario list{"TARRIN", RunTarrin, "2\r0\r", {{"MERLOX", long_line + "\r\n" + high + "\r\n"}}};
+  Scenario list{
+      "TARRIN", cmdsend::RunTarrin, "2\r0\r", {{"MERLOX", long_line + "\r\n" + high + "\r\n"}}};
   Outcome tarrin = RunScenario(list);
   EXPECT_EQ(tarrin.status, 0);
   // Item 1 is the first 255 characters; item 2 the other 45 (an item never holds more).

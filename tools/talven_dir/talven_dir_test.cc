@@ -76,7 +76,7 @@ TEST(ListingFormat, EntryLinesKeepTheirColumns) {
   for (const Case& c : cases) {
     std::string line = EntryLine(c.entry);
     EXPECT_EQ(line, c.line);
-    EXPECT_TRUE(IsFileEntry(line)) << line;
+    EXPECT_TRUE(disklabel::IsFileEntry(line)) << line;
   }
 }
 
@@ -96,14 +96,14 @@ TEST(ListingFormat, HeaderEntriesAndClosingLineWithCrLf) {
 std::vector<std::string> NamesRead(const ScopedTempDir& drive_b, bool listing_order) {
   PosixDisk disk(drive_b.path().string());
   TextFile file(disk);
-  DirectoryTables tables;
+  disklabel::DirectoryTables tables;
   if (listing_order) {
-    ReadListingInOrder(file, tables);
+    disklabel::ReadListingInOrder(file, tables);
   } else {
-    ReadFileEntries(file, tables);
+    disklabel::ReadFileEntries(file, tables);
   }
   std::vector<std::string> names;
-  for (int p = 1; p <= DirectoryTables::kSize && !tables.name(p).empty(); ++p) {
+  for (int p = 1; p <= disklabel::DirectoryTables::kSize && !tables.name(p).empty(); ++p) {
     names.push_back(tables.name(p));
   }
   return names;
