@@ -7,6 +7,10 @@ constexpr int kEndOfData = 26;
 
 }  // namespace
 
+bool FitsQuotedRecord(std::string_view text) {
+  return text.size() < TextFile::kItemLimit && text.find('"') == std::string_view::npos;
+}
+
 std::string PrepareFileName(std::string_view name) {
   std::string prepared(name.substr(0, 255));
   for (char& c : prepared) {

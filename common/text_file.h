@@ -53,6 +53,11 @@ class TextFile {
   bool at_data_end_ = false;
 };
 
+/// True when a quoted record of `text` reads back as `text`: the record has no escape for a
+/// double quote, and the item reading stops after `TextFile::kItemLimit` characters, leaving the
+/// closing quote behind, so the longest text that reads back whole is one shorter.
+bool FitsQuotedRecord(std::string_view text);
+
 /// A file name as the programs use it: cut to 255 characters, letters a to z in capitals.
 std::string PrepareFileName(std::string_view name);
 

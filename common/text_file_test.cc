@@ -144,6 +144,37 @@ TEST(TextFile, QuotedRecordsReplaceTheFileWhenClosed) {
   EXPECT_TRUE(file.AtEnd());
 }
 
+// The predicate agrees with what the reading really gives back: each text is written as a quoted
+// record with a second record after it, and both must come back unchanged.
+TEST(TextFile, FitsQuotedRecordIsWhatReadsBackUnchanged) {
+  struct Case {
+    std::string text;
+    bool fits;
+  } cases[] = {
+      {"", true},
+      {std::string(253, 'A'), true},
+      {std::string(254, 'A'), true},
+      {std::string(255, 'A'), false},
+      {std::string(256, 'A'), false},
+      {" 5, 6 ", true},
+      {"12\" SHELF", false},
+      {"\"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitsQuotedRecord(c.text), c.fits) << c.text.size();
+    MemoryDisk disk;
+    TextFile file(disk);
+    file.Open("R", TextFile::Mode::kOutput);
+    file.WriteQuoted(c.text);
+    file.WriteQuoted("NEXT");
+    file.Close();
+    file.Open("R", TextFile::Mode::kInput);
+    std::string first = file.ReadItem();
+    std::string second = file.ReadItem();
+    EXPECT_EQ(first == c.text && second == "NEXT", c.fits) << c.text.size();
+  }
+}
+
 TEST(TextFile, AFullDiskIsError61AndLeavesTheOldFile) {
   MemoryDisk disk;
   disk.files()["RETADD"] = "old";

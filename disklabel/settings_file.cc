@@ -40,10 +40,6 @@ void WriteSettings(TextFile& file, std::string_view name,
   file.Close(where);
 }
 
-bool FitsQuotedRecord(std::string_view value) {
-  return value.size() <= kLongestValue && value.find('"') == std::string_view::npos;
-}
-
 std::string InputSetting(Console& console, std::string_view prompt, Where where) {
   for (;;) {
     std::string answer = console.InputText(prompt, where);

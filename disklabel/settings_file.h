@@ -25,9 +25,6 @@ bool ReadSettings(TextFile& file, std::string_view name,
 void WriteSettings(TextFile& file, std::string_view name,
                    std::initializer_list<std::string_view> values, Where where = Where::current());
 
-/// True when a quoted record of `value` reads back as `value`.
-bool FitsQuotedRecord(std::string_view value);
-
 /// A text prompted entry for a value that goes into a settings file: an answer that the file
 /// could not give back is refused with a message, and the question is asked again.
 std::string InputSetting(Console& console, std::string_view prompt, Where where = Where::current());

@@ -393,6 +393,15 @@ TEST(VeldraStartUp, FontAnswerWithADoubleQuoteIsAskedAgain) {
   EXPECT_EQ(shown.dir().ReadFile("FNUM"), "\"1\"\r\n\"2\"\r\n");
 }
 
+// 255 characters would not read back from FNUM: refused; 254 are saved whole.
+TEST(VeldraStartUp, FontAnswersOfAt254CharactersAreSaved) {
+  const std::string longest(254, '5');
+  ProgramHarness h(Answers({"Y", std::string(255, '5'), longest, "0"}));
+  h.dir().WriteFile("FNUM", "\"1\"\r\n\"2\"\r\n");
+  EXPECT_EQ(h.Run(RunVeldra5), 2);
+  EXPECT_EQ(h.dir().ReadFile("FNUM"), "\"" + longest + "\"\r\n\"0\"\r\n");
+}
+
 // ---- Listing, printer and settings failures ----
 
 TEST(VeldraFailures, MissingListing) {

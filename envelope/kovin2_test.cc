@@ -169,9 +169,9 @@ TEST(Kovin2, AQuoteKeepsTheAddressOutOfRetadd) {
         EndsWith(stopped.ScreenText(),
                  "LINE 4 ?\n"
                  "\n"
-                 "A double quote cannot be kept in the file RETADD, so this address has not\n"
-                 "been saved and the file has not been changed. The address will be printed\n"
-                 "as you typed it.\n"
+                 "A double quote or a line longer than 254 characters cannot be kept in the\n"
+                 "file RETADD, so this address has not been saved and the file has not been\n"
+                 "changed. The address will be printed as you typed it.\n"
                  "\n"
                  "USE THE ENTER KEY TO GO ON.\n"))
         << stopped.ScreenText();
@@ -180,6 +180,30 @@ TEST(Kovin2, AQuoteKeepsTheAddressOutOfRetadd) {
   EXPECT_EQ(h.Run(RunKovin2), 0);
   EXPECT_EQ(h.printed(), "\x1b&l0L\x1b&a0V\x1b(5X\x1b&l6D\x1b(s3B12\" SHELF\r\nB\r\nC\r\n\r\n" +
                              kRecipientDE + "\x1b(9X");
+}
+
+// A record of 255 characters would swallow its closing quote and shift every record after it,
+// so such a line is refused as a double quote is; 254 characters are saved and come back whole.
+TEST(Kovin2, ReturnLinesOfAt254CharactersAreSavedAndReadBack) {
+  for (size_t length : {254u, 255u}) {
+    const std::string line(length, 'L');
+    const bool fits = length <= 254;
+    ProgramHarness save("9\r1\r5\r" + line + "\rB\rC\r\r" + (fits ? "" : "\r") +
+                        kDefaultSettings + kAddressDE + "\r");
+    save.dir().WriteFile("RETADD", kRetadd5ABC);
+    EXPECT_EQ(save.Run(RunKovin2), 0) << length;
+    const std::string stored = save.dir().ReadFile("RETADD");
+    EXPECT_EQ(stored == kRetadd5ABC, !fits) << length;
+
+    ProgramHarness print("9\r3\r" + kDefaultSettings + kAddressDE + "\r");
+    print.dir().WriteFile("RETADD", stored);
+    EXPECT_EQ(print.Run(RunKovin2), 0) << length;
+    if (fits) {
+      EXPECT_EQ(print.printed(), save.printed());
+    } else {
+      EXPECT_TRUE(print.printed().starts_with(kReturnBlock5ABC)) << print.printed();
+    }
+  }
 }
 
 TEST(Kovin2, OptionThreeWithoutAWholeRetaddEnds) {

@@ -3,9 +3,9 @@
 namespace talven::envelope {
 
 bool CanStoreInRetadd(const ReturnAddress& address) {
-  if (address.font_id.find('"') != std::string::npos) return false;
+  if (!FitsQuotedRecord(address.font_id)) return false;
   for (const std::string& line : address.lines) {
-    if (line.find('"') != std::string::npos) return false;
+    if (!FitsQuotedRecord(line)) return false;
   }
   return true;
 }

@@ -10,8 +10,8 @@ namespace talven::envelope {
 /// The file that keeps one return address: five quoted records, the font ID and lines 1 to 4.
 inline constexpr std::string_view kRetaddName = "RETADD";
 
-/// Whether every text of `address` can be written as a quoted record: the record has no escape
-/// for a double quote, so a text holding one would be read back split at it.
+/// Whether every text of `address` reads back unchanged from its quoted record (no double
+/// quote, at most 254 characters).
 bool CanStoreInRetadd(const ReturnAddress& address);
 
 /// Replaces RETADD with the five records of `address`; the old file stays until the new one is

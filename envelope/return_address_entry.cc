@@ -23,9 +23,9 @@ constexpr std::array<std::string_view, ReturnAddress::kLines> kLinePrompts = {
 
 constexpr std::string_view kNotSaved[] = {
     "",
-    "A double quote cannot be kept in the file RETADD, so this address has not",
-    "been saved and the file has not been changed. The address will be printed",
-    "as you typed it.",
+    "A double quote or a line longer than 254 characters cannot be kept in the",
+    "file RETADD, so this address has not been saved and the file has not been",
+    "changed. The address will be printed as you typed it.",
     "",
 };
 constexpr std::string_view kGoOnPrompt = "USE THE ENTER KEY TO GO ON. ";
