@@ -29,6 +29,7 @@ constexpr ParameterCommand kCommands[] = {
     {34, {}, "HOW MANY CHARACTERS PER INCH ", "(s", "H", false},
     {35, {}, "HOW MANY 1/72's HIGH DO YOU WANT THE CHARACTERS ", "(s", "V", false},
     {54, {}, "HOW MANY LINES PER INCH ", "&l", "D", false},
+    {60, {}, "NUMBER OF LINES ", {}, {}, false, Sends::kListEntry},
     {64, kLeftMargin, "WHAT COLUMN # DO YOU WANT AS THE LEFT MARGIN ", "&a", "L", false},
     {65, kRightMargin, "WHAT COLUMN # DO YOU WANT AS THE RIGHT MARGIN ", "&a", "M", false},
     {66, kTopMargin, "WHAT LINE # DO YOU WANT AS THE TOP MARGIN ", "&l", "E", false},

@@ -7,8 +7,13 @@
 
 namespace talven::cmdsend {
 
-/// A command that carries a value: the sender asks for it and sends ESC, the prefix, the typed
-/// answer and the final letter.
+/// What a parameter command sends once its question is answered.
+enum class Sends {
+  kComposed,   ///< ESC, the prefix, the typed answer and the final letter
+  kListEntry,  ///< the command's entry of the list file; the answer is not used
+};
+
+/// A command whose number asks a question first: most compose the command from the answer.
 struct ParameterCommand {
   int number;
   /// Lines shown before the question (most commands have none), followed by an empty line.
@@ -18,6 +23,7 @@ struct ParameterCommand {
   std::string_view final_letter;
   /// An empty answer sends nothing and starts the cycle again.
   bool empty_answer_starts_over;
+  Sends sends = Sends::kComposed;
 };
 
 /// The parameter command whose number equals `number` exactly (34.4 is not 34), or nullptr.

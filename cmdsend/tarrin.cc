@@ -29,30 +29,16 @@ constexpr std::string_view kHelpText[] = {
     "",
 };
 
-// Command 60 asks for a number of lines but composes nothing from it: it goes on to the list.
-constexpr Number kLinesQuestionCommand = 60;
-
 // A number outside the list gets this line, held on the screen for a moment before the next
 // cycle clears it.
 constexpr std::string_view kOutsideTheList = "COMMAND NUMBERS RUN FROM 0 TO 150.";
 constexpr int kOutsideTheListPauseMs = 2000;
 
-void ShowHelp(Console& screen) {
-  screen.Cls();
-  screen.Print();
-  screen.Print();
-  screen.PrintLines(kHelpText);
-}
-
-void SendParameterCommand(Machine& m, const ParameterCommand& command) {
-  if (!command.screen_text.empty()) {
-    m.console.PrintLines(command.screen_text);
-    m.console.Print();
-  }
-  std::string answer = m.console.InputText(command.prompt);
-  if (command.empty_answer_starts_over && answer.empty()) return;
-  std::string text = std::string(command.prefix) + answer + std::string(command.final_letter);
-  m.printer.Print({kEsc, text}, End::kNone);
+void ShowHelp(Console& console) {
+  console.Cls();
+  console.Print();
+  console.Print();
+  console.PrintLines(kHelpText);
 }
 
 void SendFromList(Machine& m, CommandList& list, Number number) {
@@ -67,25 +53,39 @@ void SendFromList(Machine& m, CommandList& list, Number number) {
   m.printer.Print({kEsc, *entry}, End::kNone);
 }
 
+void SendParameterCommand(Machine& m, CommandList& list, const ParameterCommand& command) {
+  if (!command.screen_text.empty()) {
+    m.console.PrintLines(command.screen_text);
+    m.console.Print();
+  }
+  std::string answer = m.console.InputText(command.prompt);
+  if (command.sends == Sends::kListEntry) {
+    SendFromList(m, list, static_cast<Number>(command.number));
+    return;
+  }
+  if (command.empty_answer_starts_over && answer.empty()) return;
+  std::string text = std::string(command.prefix) + answer + std::string(command.final_letter);
+  m.printer.Print({kEsc, text}, End::kNone);
+}
+
 }  // namespace
 
 void RunTarrin(Machine& m) {
-  Console& screen = m.console;
+  Console& console = m.console;
   CommandList list;
   for (;;) {
-    ShowHelp(screen);
-    Number number = screen.InputNumber("WHAT IS THE NUMBER OF THE COMMAND YOU WANT TO SEND ");
+    ShowHelp(console);
+    Number number = console.InputNumber("WHAT IS THE NUMBER OF THE COMMAND YOU WANT TO SEND ");
     if (number == 0) {
-      screen.Print({"NO VALID ENTRY. PROGRAM TERMINATED."});
-      ShowClosingNotice(screen, "TARRIN");
+      console.Print({"NO VALID ENTRY. PROGRAM TERMINATED."});
+      ShowClosingNotice(console, "TARRIN");
       return;
     }
     if (const ParameterCommand* command = FindParameterCommand(number)) {
-      SendParameterCommand(m, *command);
-      continue;
+      SendParameterCommand(m, list, *command);
+    } else {
+      SendFromList(m, list, number);
     }
-    if (number == kLinesQuestionCommand) screen.InputText("NUMBER OF LINES ");
-    SendFromList(m, list, number);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -126,7 +127,8 @@ TEST(Tarrin, EveryParameterCommandAsksItsQuestionAndSendsItsCommand) {
       {134, "WHAT # ", "(7@"},
       {138, "WHAT # ", ")7@"},
   };
-  EXPECT_EQ(ParameterCommands().size(), std::size(cases));
+  EXPECT_EQ(std::ranges::count(ParameterCommands(), Sends::kComposed, &ParameterCommand::sends),
+            std::ssize(cases));
   for (const Case& c : cases) {
     std::string number = std::to_string(c.number);
     ProgramHarness h(number + "\r7\r");

@@ -7,10 +7,19 @@
 namespace talven {
 namespace {
 
-int NameIndent(std::string_view program_name) {
-  if (program_name == "KOVIN2") return 33;
-  if (program_name == "TARRIN" || program_name == "SETUP") return 32;
-  return 31;
+// Each program has always shown its name at its own indent; the others use the default.
+struct NameIndent {
+  std::string_view program_name;
+  int blanks;
+};
+constexpr NameIndent kNameIndents[] = {{"KOVIN2", 33}, {"TARRIN", 32}, {"SETUP", 32}};
+constexpr int kDefaultNameIndent = 31;
+
+int NameIndentOf(std::string_view program_name) {
+  for (const NameIndent& indent : kNameIndents) {
+    if (indent.program_name == program_name) return indent.blanks;
+  }
+  return kDefaultNameIndent;
 }
 
 std::string Blanks(int count) { return std::string(count, ' '); }
@@ -20,7 +29,7 @@ std::string Blanks(int count) { return std::string(count, ' '); }
 void ShowClosingNotice(Console& console, std::string_view program_name) {
   const NoticeText& text = kNoticeText;
   console.Cls();
-  console.Print({Blanks(NameIndent(program_name)), program_name});
+  console.Print({Blanks(NameIndentOf(program_name)), program_name});
   console.Print({Blanks(28), text.year});
   console.Print({Blanks(22), text.maker});
   console.Print();

@@ -55,47 +55,47 @@ std::string PaddedPrompt(std::string_view prompt, int width) {
   return padded;
 }
 
-void ShowBottomSettings(Console& screen, const LabelJob& job) {
-  screen.Print({"The font which will be used to print this part of the label is number ",
-                job.bottom_font, "."});
-  screen.Print({"The printing will be done at ", job.bottom_line_spacing,
-                " lines per inch. The printing will"});
-  screen.Print({"start ", job.bottom_start_row, " dots below the top margin."});
-  screen.Print();
-  screen.Print({"If you want to make any change, enter a Y. If not, use the enter key to "});
+void ShowBottomSettings(Console& console, const LabelJob& job) {
+  console.Print({"The font which will be used to print this part of the label is number ",
+                 job.bottom_font, "."});
+  console.Print({"The printing will be done at ", job.bottom_line_spacing,
+                 " lines per inch. The printing will"});
+  console.Print({"start ", job.bottom_start_row, " dots below the top margin."});
+  console.Print();
+  console.Print({"If you want to make any change, enter a Y. If not, use the enter key to "});
 }
 
-void AskBottomSettings(Console& screen, LabelJob& job) {
-  screen.Cls();
-  screen.Print();
-  screen.Print();
-  screen.Print({"Enter the number of the font you wish to use to print the bottom portion"});
-  screen.Print({"of this label."});
-  job.bottom_font = InputSetting(screen, "WHAT NUMBER ");
-  screen.Print();
-  screen.Print({"Enter the number of lines per inch you want."});
-  job.bottom_line_spacing = InputSetting(screen, "HOW MANY ");
-  screen.Print({"Enter the number of dots below the top margin to start printing"});
-  screen.Print({"the bottom part of the label."});
-  screen.Print();
-  job.bottom_start_row = InputSetting(screen, "HOW MANY ");
+void AskBottomSettings(Console& console, LabelJob& job) {
+  console.Cls();
+  console.Print();
+  console.Print();
+  console.Print({"Enter the number of the font you wish to use to print the bottom portion"});
+  console.Print({"of this label."});
+  job.bottom_font = InputSetting(console, "WHAT NUMBER ");
+  console.Print();
+  console.Print({"Enter the number of lines per inch you want."});
+  job.bottom_line_spacing = InputSetting(console, "HOW MANY ");
+  console.Print({"Enter the number of dots below the top margin to start printing"});
+  console.Print({"the bottom part of the label."});
+  console.Print();
+  job.bottom_start_row = InputSetting(console, "HOW MANY ");
 }
 
 }  // namespace
 
-void AskBottomChoice(Console& screen, const BuildProfile& profile, LabelJob& job) {
-  screen.Print();
-  screen.Print();
-  screen.Print({"There are five choices here. They are:"});
-  screen.Print();
-  screen.Print({"1. Print nothing in the bottom section."});
-  screen.Print({profile.menu_line_2});
-  screen.Print({profile.menu_line_3});
-  screen.Print({"4. Print anything you type (up to 10 lines at 20 characters per inch"});
-  screen.Print({"   Uses the default font (Courier) at 6 points and 20 pitch."});
-  screen.Print({"5. Print with any font you specify at the lines per inch you specify."});
-  screen.Print();
-  job.bottom_choice = screen.InputNumber("WHICH OPTION DO YOU WISH ");
+void AskBottomChoice(Console& console, const BuildProfile& profile, LabelJob& job) {
+  console.Print();
+  console.Print();
+  console.Print({"There are five choices here. They are:"});
+  console.Print();
+  console.Print({"1. Print nothing in the bottom section."});
+  console.Print({profile.menu_line_2});
+  console.Print({profile.menu_line_3});
+  console.Print({"4. Print anything you type (up to 10 lines at 20 characters per inch"});
+  console.Print({"   Uses the default font (Courier) at 6 points and 20 pitch."});
+  console.Print({"5. Print with any font you specify at the lines per inch you specify."});
+  console.Print();
+  job.bottom_choice = console.InputNumber("WHICH OPTION DO YOU WISH ");
 }
 
 void RunBottomDialogue(Machine& m, const BuildProfile& profile, LabelJob& job) {
@@ -115,45 +115,45 @@ void RunBottomDialogue(Machine& m, const BuildProfile& profile, LabelJob& job) {
   }
 }
 
-void RunTypedTextDialogue(Console& screen, const BuildProfile& profile, LabelJob& job) {
+void RunTypedTextDialogue(Console& console, const BuildProfile& profile, LabelJob& job) {
   // A build without the repeat offer after typed text never gets here on a repeat.
   if (profile.repeat_after_typed_text && job.repeat) return;
-  screen.Cls();
-  screen.Print();
-  screen.PrintLines(kTypedTextNotice);
-  screen.Print({profile.typed_text_maximum_line});
-  screen.Print();
+  console.Cls();
+  console.Print();
+  console.PrintLines(kTypedTextNotice);
+  console.Print({profile.typed_text_maximum_line});
+  console.Print();
   for (int i = 0; i < LabelJob::kBottomLines; ++i) {
     job.typed_lines[i] =
-        screen.LineInput(PaddedPrompt(kTypedLinePrompts[i], profile.typed_prompt_width));
+        console.LineInput(PaddedPrompt(kTypedLinePrompts[i], profile.typed_prompt_width));
   }
 }
 
 void RunFreeFontDialogue(Machine& m, LabelJob& job) {
   if (job.repeat) return;
-  Console& screen = m.console;
-  screen.Cls();
-  screen.Print();
-  screen.Print();
+  Console& console = m.console;
+  console.Cls();
+  console.Print();
+  console.Print();
 
   bool settings_read = ReadSettings(
       m.file, kBottomFontFile, {&job.bottom_font, &job.bottom_line_spacing, &job.bottom_start_row});
   bool change_settings = true;
   if (settings_read) {
-    ShowBottomSettings(screen, job);
-    change_settings = !screen.InputText("continue ").empty();
+    ShowBottomSettings(console, job);
+    change_settings = !console.InputText("continue ").empty();
   }
   if (change_settings) {
-    AskBottomSettings(screen, job);
-    screen.Cls();
-    screen.Print();
-    screen.Print();
-    screen.PrintLines(kFreeLinesNotice);
-    screen.Print();
+    AskBottomSettings(console, job);
+    console.Cls();
+    console.Print();
+    console.Print();
+    console.PrintLines(kFreeLinesNotice);
+    console.Print();
   }
 
   for (int i = 0; i < LabelJob::kBottomLines; ++i) {
-    job.free_lines[i] = screen.LineInput(kFreeLinePrompts[i]);
+    job.free_lines[i] = console.LineInput(kFreeLinePrompts[i]);
   }
 }
 

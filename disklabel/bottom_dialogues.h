@@ -7,14 +7,14 @@
 namespace talven::disklabel {
 
 /// The bottom-section menu: sets the bottom choice.
-void AskBottomChoice(Console& screen, const BuildProfile& profile, LabelJob& job);
+void AskBottomChoice(Console& console, const BuildProfile& profile, LabelJob& job);
 
 /// The dialogue of the bottom choice (file order, typed text or free font), if it has one. A
 /// label printed again keeps what its dialogue collected the first time.
 void RunBottomDialogue(Machine& m, const BuildProfile& profile, LabelJob& job);
 
 /// Asks the ten typed lines of a choice-4 label.
-void RunTypedTextDialogue(Console& screen, const BuildProfile& profile, LabelJob& job);
+void RunTypedTextDialogue(Console& console, const BuildProfile& profile, LabelJob& job);
 
 /// Offers the BFONT settings of a choice-5 label, asks them if wanted, then the ten free lines.
 void RunFreeFontDialogue(Machine& m, LabelJob& job);

@@ -34,13 +34,13 @@ Answer Classify(const std::string& answer) {
   return Answer::kNumber;
 }
 
-void ShowInstructions(Console& screen, const BuildProfile& profile) {
-  screen.Print({"Changes can be made in the order of the files listed by entering the"});
-  screen.Print({"number of the file to be moved and then the number of the position where"});
-  screen.Print({profile.more_files_line});
-  screen.Print({"bring files not listed above into the list to be printed. Enter an F to"});
-  screen.Print({profile.further_list_line});
-  screen.Print();
+void ShowInstructions(Console& console, const BuildProfile& profile) {
+  console.Print({"Changes can be made in the order of the files listed by entering the"});
+  console.Print({"number of the file to be moved and then the number of the position where"});
+  console.Print({profile.more_files_line});
+  console.Print({"bring files not listed above into the list to be printed. Enter an F to"});
+  console.Print({profile.further_list_line});
+  console.Print();
 }
 
 // A position typed as a fraction is rounded as every whole-number argument is.
@@ -48,7 +48,7 @@ int PositionOf(const std::string& answer) { return RoundToInt(ReadNumber(answer)
 
 }  // namespace
 
-void ShowFileRows(Console& screen, const BuildProfile& profile, const DirectoryTables& tables) {
+void ShowFileRows(Console& console, const BuildProfile& profile, const DirectoryTables& tables) {
   for (int r = 1; r <= kRows; ++r) {
     std::vector<Item> row;
     for (int c = 0; c < profile.list_columns(); ++c) {
@@ -59,9 +59,9 @@ void ShowFileRows(Console& screen, const BuildProfile& profile, const DirectoryT
       row.push_back(column.after_number);
       row.push_back(tables.name(position));
     }
-    screen.Print(row);
+    console.Print(row);
   }
-  screen.Print();
+  console.Print();
 }
 
 void PrintFurtherFiles(PrinterChannel& printer, const DirectoryTables& tables) {
@@ -78,44 +78,53 @@ void PrintFurtherFiles(PrinterChannel& printer, const DirectoryTables& tables) {
   }
 }
 
+namespace {
+
+// Asks for one move until it is carried out or the list of further files is printed, either of
+// which shows the rows again; a refused entry asks again at once. False when the user quits.
+bool TakeOneMove(Machine& m, const BuildProfile& profile, DirectoryTables& tables) {
+  Console& console = m.console;
+  for (;;) {
+    std::string from = console.InputText("Which number is to be moved ");
+    Answer asked = Classify(from);
+    std::string to;
+    if (asked == Answer::kNumber) {
+      to = console.InputText("NUMBER OF THE LOCATION TO WHICH IT IS TO BE MOVED ");
+      asked = Classify(to);
+    }
+    if (asked == Answer::kQuit) return false;
+    if (asked == Answer::kFurtherList) {
+      PrintFurtherFiles(m.printer, tables);
+      ShowFileRows(console, profile, tables);
+      return true;
+    }
+    // Numbers the tables cannot hold are refused like a move to the same place.
+    int from_position = PositionOf(from);
+    int to_position = PositionOf(to);
+    if (!IsValidMove(from_position, to_position, profile.list_size)) {
+      console.Print({"INVALID ENTRY. TRY AGAIN."});
+      console.Print();
+      continue;
+    }
+    MoveEntry(tables, from_position, to_position, profile.list_size);
+    ShowFileRows(console, profile, tables);
+    return true;
+  }
+}
+
+}  // namespace
+
 void RunFileOrderDialogue(Machine& m, const BuildProfile& profile, LabelJob& job) {
-  Console& screen = m.console;
+  Console& console = m.console;
   DirectoryTables& tables = job.directory;
   ReadFileEntries(m.file, tables);
-  screen.Cls();
-  screen.Print();
-  screen.Print({"These are the files in the root directory of this disk."});
-  ShowFileRows(screen, profile, tables);
-
-  for (;;) {
-    ShowInstructions(screen, profile);
-    for (;;) {
-      std::string from = screen.InputText("Which number is to be moved ");
-      Answer asked = Classify(from);
-      std::string to;
-      if (asked == Answer::kNumber) {
-        to = screen.InputText("NUMBER OF THE LOCATION TO WHICH IT IS TO BE MOVED ");
-        asked = Classify(to);
-      }
-      if (asked == Answer::kQuit) return;
-      if (asked == Answer::kFurtherList) {
-        PrintFurtherFiles(m.printer, tables);
-        ShowFileRows(screen, profile, tables);
-        break;
-      }
-      // Numbers the tables cannot hold are refused like a move to the same place.
-      int from_position = PositionOf(from);
-      int to_position = PositionOf(to);
-      if (!IsValidMove(from_position, to_position, profile.list_size)) {
-        screen.Print({"INVALID ENTRY. TRY AGAIN."});
-        screen.Print();
-        continue;
-      }
-      MoveEntry(tables, from_position, to_position, profile.list_size);
-      ShowFileRows(screen, profile, tables);
-      break;
-    }
-  }
+  console.Cls();
+  console.Print();
+  console.Print({"These are the files in the root directory of this disk."});
+  ShowFileRows(console, profile, tables);
+  do {
+    ShowInstructions(console, profile);
+  } while (TakeOneMove(m, profile, tables));
 }
 
 }  // namespace talven::disklabel

@@ -11,7 +11,7 @@ namespace talven::disklabel {
 void RunFileOrderDialogue(Machine& m, const BuildProfile& profile, LabelJob& job);
 
 /// Shows the ten rows of the list: number and name of each position, in the profile's columns.
-void ShowFileRows(Console& screen, const BuildProfile& profile, const DirectoryTables& tables);
+void ShowFileRows(Console& console, const BuildProfile& profile, const DirectoryTables& tables);
 
 /// Prints the numbered names 31 to 112 in three columns, in the font the printer holds.
 void PrintFurtherFiles(PrinterChannel& printer, const DirectoryTables& tables);

@@ -70,7 +70,7 @@ void PrintFreeLines(Machine& m, const LabelJob& job) {
 
 }  // namespace
 
-void PrintLabel(Machine& m, const BuildProfile& profile, LabelJob& job) {
+void PrintLabelReadingAndSavingFiles(Machine& m, const BuildProfile& profile, LabelJob& job) {
   PrintTitle(m.printer, job);
   switch (BottomKindOf(job.bottom_choice)) {
     case BottomKind::kNothing:
@@ -97,14 +97,14 @@ void PrintLabel(Machine& m, const BuildProfile& profile, LabelJob& job) {
 
 void EjectLabel(PrinterChannel& printer) { printer.Print({kFormFeed}, End::kNone); }
 
-bool AskRepeat(Machine& m) {
-  Console& screen = m.console;
-  screen.Print();
-  screen.Print({"If you want to print another exactly like this one, enter a Y. Just"});
-  screen.Print({"use the enter key with no entry to start over."});
-  screen.Print();
+bool EjectAndAskRepeat(Machine& m) {
+  Console& console = m.console;
+  console.Print();
+  console.Print({"If you want to print another exactly like this one, enter a Y. Just"});
+  console.Print({"use the enter key with no entry to start over."});
+  console.Print();
   EjectLabel(m.printer);
-  std::string answer = screen.InputText("WHAT ENTRY ");
+  std::string answer = console.InputText("WHAT ENTRY ");
   return answer == "Y" || answer == "y";
 }
 

@@ -130,9 +130,9 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFile) {
 TEST(InputSetting, AnswerWithADoubleQuoteIsAskedAgain) {
   ProgramHarness h(Answers({"5\"", "  AB\"C", "\"7\"", "  5\"x"}) +
                    Answers({std::string(255, 'W')}) + Answers({"8"}));
-  Console& screen = h.machine().console;
-  EXPECT_EQ(InputSetting(screen, "WHAT NUMBER "), "7");  // the quotes of a quoted answer go
-  EXPECT_EQ(InputSetting(screen, "HOW MANY "), "8");
+  Console& console = h.machine().console;
+  EXPECT_EQ(InputSetting(console, "WHAT NUMBER "), "7");  // the quotes of a quoted answer go
+  EXPECT_EQ(InputSetting(console, "HOW MANY "), "8");
   std::string refused(kSettingRefused);
   EXPECT_EQ(h.ScreenText(), "WHAT NUMBER ? 5\"\n" + refused + "\nWHAT NUMBER ?   AB\"C\n" +
                                 refused + "\nWHAT NUMBER ? \"7\"\nHOW MANY ?   5\"x\n" + refused +

@@ -15,46 +15,46 @@ constexpr std::string_view kFontFileMissing[] = {
     "you MUST furnish answers to the following questions.",
 };
 
-void ShowFonts(Console& screen, const LabelJob& job) {
-  screen.Cls();
-  screen.Print();
-  screen.Print();
-  screen.Print({"The font that will be used to print the top of your label is number ",
-                job.title_font, "."});
-  screen.Print({"The font your printer will return to when the program is finished is"});
-  screen.Print(
+void ShowFonts(Console& console, const LabelJob& job) {
+  console.Cls();
+  console.Print();
+  console.Print();
+  console.Print({"The font that will be used to print the top of your label is number ",
+                 job.title_font, "."});
+  console.Print({"The font your printer will return to when the program is finished is"});
+  console.Print(
       {"number ", job.exit_font, ". If you want to change these enter a Y. Just use the enter"});
-  screen.Print({"key to continue or enter a Q to quit."});
-  screen.Print();
+  console.Print({"key to continue or enter a Q to quit."});
+  console.Print();
 }
 
 void AskFonts(Machine& m, LabelJob& job) {
-  Console& screen = m.console;
-  screen.Print({"Enter the number of the font you want to use to print the top of your label."});
-  job.title_font = InputSetting(screen, "WHAT NUMBER ");
-  screen.Print();
-  screen.Print({"Enter the number of the font you want to use when you leave this program"});
-  job.exit_font = InputSetting(screen, "WHAT NUMBER ");
+  Console& console = m.console;
+  console.Print({"Enter the number of the font you want to use to print the top of your label."});
+  job.title_font = InputSetting(console, "WHAT NUMBER ");
+  console.Print();
+  console.Print({"Enter the number of the font you want to use when you leave this program"});
+  job.exit_font = InputSetting(console, "WHAT NUMBER ");
   WriteSettings(m.file, kFontFile, {job.title_font, job.exit_font});
 }
 
 }  // namespace
 
 bool RunStartUp(Machine& m, LabelJob& job) {
-  Console& screen = m.console;
+  Console& console = m.console;
   if (!ReadSettings(m.file, kFontFile, {&job.title_font, &job.exit_font})) {
-    screen.Cls();
-    screen.PrintLines(kFontFileMissing);
-    screen.Print();
+    console.Cls();
+    console.PrintLines(kFontFileMissing);
+    console.Print();
     AskFonts(m, job);
     return true;
   }
 
-  ShowFonts(screen, job);
-  std::string answer = screen.InputText("WHAT ENTRY ");
+  ShowFonts(console, job);
+  std::string answer = console.InputText("WHAT ENTRY ");
   if (answer == "Q" || answer == "q") return false;
   if (!answer.empty()) {
-    screen.Cls();
+    console.Cls();
     AskFonts(m, job);
   }
   return true;

@@ -50,102 +50,102 @@ constexpr std::string_view kVerticalChoices[] = {
     "3. Make no change.",
 };
 
-void AskLineCount(Console& screen, const BuildProfile& profile, LabelJob& job) {
-  screen.Cls();
-  screen.Print({profile.line_count_question});
-  screen.Print({"Either 1 or 2."});
-  screen.Print();
-  job.line_count = screen.InputNumber("Which ");
+void AskLineCount(Console& console, const BuildProfile& profile, LabelJob& job) {
+  console.Cls();
+  console.Print({profile.line_count_question});
+  console.Print({"Either 1 or 2."});
+  console.Print();
+  job.line_count = console.InputNumber("Which ");
 }
 
-void AskHorizontalMove(Console& screen, const HorizontalQuestion& question, TitleLine& line) {
-  screen.Print();
-  screen.Print({question.heading});
-  screen.Print();
-  screen.Print({question.right_choice});
-  screen.Print({question.left_choice});
-  screen.Print({"3. MAKE NO CHANGE."});
-  screen.Print();
-  Number which = screen.InputNumber("WHICH ONE ");
+void AskHorizontalMove(Console& console, const HorizontalQuestion& question, TitleLine& line) {
+  console.Print();
+  console.Print({question.heading});
+  console.Print();
+  console.Print({question.right_choice});
+  console.Print({question.left_choice});
+  console.Print({"3. MAKE NO CHANGE."});
+  console.Print();
+  Number which = console.InputNumber("WHICH ONE ");
   if (which <= 0 || which >= 3) return;
   if (which == 2) {
-    line.left_move = std::floor(-screen.InputNumber(question.left_prompt));
+    line.left_move = std::floor(-console.InputNumber(question.left_prompt));
   } else {
-    line.right_move = screen.InputNumber(question.right_prompt);
+    line.right_move = console.InputNumber(question.right_prompt);
   }
 }
 
 /// "2" moves the line down; every other answer that reaches here moves it up.
-void AskVerticalMove(Console& screen, const std::string& answer, TitleLine& line) {
+void AskVerticalMove(Console& console, const std::string& answer, TitleLine& line) {
   if (answer == "2") {
-    line.down_move = screen.InputNumber("Move down how many dots ");
+    line.down_move = console.InputNumber("Move down how many dots ");
     line.row += line.down_move;
   } else {
-    line.up_move = screen.InputNumber("Move up how many dots ");
+    line.up_move = console.InputNumber("Move up how many dots ");
     line.row -= line.up_move;
   }
 }
 
-void ShowVerticalChoices(Console& screen) {
-  for (std::string_view choice : kVerticalChoices) screen.Print({choice});
-  screen.Print();
+void ShowVerticalChoices(Console& console) {
+  for (std::string_view choice : kVerticalChoices) console.Print({choice});
+  console.Print();
 }
 
 /// Returns false when the user wants no vertical change at all.
-bool OfferVerticalAdjustments(Console& screen) {
-  screen.Cls();
-  screen.Print();
-  screen.Print();
-  screen.PrintLines(kVerticalIntroduction);
-  screen.Print();
-  screen.Print({"If you want to make changes, enter a Y. To continue without making any"});
-  screen.Print({"changes use the enter key with no entry."});
-  screen.Print();
-  return !screen.InputText("WHAT ENTRY ").empty();
+bool OfferVerticalAdjustments(Console& console) {
+  console.Cls();
+  console.Print();
+  console.Print();
+  console.PrintLines(kVerticalIntroduction);
+  console.Print();
+  console.Print({"If you want to make changes, enter a Y. To continue without making any"});
+  console.Print({"changes use the enter key with no entry."});
+  console.Print();
+  return !console.InputText("WHAT ENTRY ").empty();
 }
 
-void AskVerticalMoves(Console& screen, LabelJob& job) {
-  screen.Print({"These are your choices for the first line."});
-  screen.Print();
-  screen.Print();
-  ShowVerticalChoices(screen);
-  std::string answer = screen.InputText("WHICH ONE ");
+void AskVerticalMoves(Console& console, LabelJob& job) {
+  console.Print({"These are your choices for the first line."});
+  console.Print();
+  console.Print();
+  ShowVerticalChoices(console);
+  std::string answer = console.InputText("WHICH ONE ");
   if (answer.empty() && job.one_line_title()) return;
-  if (answer != "3") AskVerticalMove(screen, answer, job.line1);
+  if (answer != "3") AskVerticalMove(console, answer, job.line1);
 
   if (job.one_line_title()) return;
-  screen.Print();
-  screen.Print({"These are your choices for the second line."});
-  screen.Print();
-  ShowVerticalChoices(screen);
-  answer = screen.InputText("WHICH ONE ");
+  console.Print();
+  console.Print({"These are your choices for the second line."});
+  console.Print();
+  ShowVerticalChoices(console);
+  answer = console.InputText("WHICH ONE ");
   if (answer.empty() || answer == "3") return;
-  AskVerticalMove(screen, answer, job.line2);
+  AskVerticalMove(console, answer, job.line2);
 }
 
-void AskTitleTexts(Console& screen, const BuildProfile& profile, LabelJob& job) {
-  screen.Cls();
-  screen.Print();
-  job.line1.text = screen.InputText("WHAT IS THE TEXT FOR LINE 1 ");
+void AskTitleTexts(Console& console, const BuildProfile& profile, LabelJob& job) {
+  console.Cls();
+  console.Print();
+  job.line1.text = console.InputText("WHAT IS THE TEXT FOR LINE 1 ");
   ComputeLine1Column(profile, job.line1);
   if (job.one_line_title()) return;
-  job.line2.text = screen.InputText("WHAT IS THE SECOND LINE ");
+  job.line2.text = console.InputText("WHAT IS THE SECOND LINE ");
   ComputeLine2Column(profile, job.line2);
 }
 
 }  // namespace
 
-void RunTitleDialogue(Console& screen, const BuildProfile& profile, LabelJob& job) {
+void RunTitleDialogue(Console& console, const BuildProfile& profile, LabelJob& job) {
   job.ResetMoves();
-  AskLineCount(screen, profile, job);
-  AskHorizontalMove(screen, kLine1Horizontal, job.line1);
-  if (!job.one_line_title()) AskHorizontalMove(screen, kLine2Horizontal, job.line2);
+  AskLineCount(console, profile, job);
+  AskHorizontalMove(console, kLine1Horizontal, job.line1);
+  if (!job.one_line_title()) AskHorizontalMove(console, kLine2Horizontal, job.line2);
 
   job.line1.row = job.one_line_title() ? kOneLineRow : kTwoLineRow1;
   job.line2.row = kTwoLineRow2;
-  if (OfferVerticalAdjustments(screen)) AskVerticalMoves(screen, job);
+  if (OfferVerticalAdjustments(console)) AskVerticalMoves(console, job);
 
-  AskTitleTexts(screen, profile, job);
+  AskTitleTexts(console, profile, job);
 }
 
 }  // namespace talven::disklabel

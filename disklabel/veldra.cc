@@ -23,12 +23,12 @@ void RunVeldra(Machine& m, const BuildProfile& profile) {
     AskBottomChoice(m.console, profile, job);
     do {
       RunBottomDialogue(m, profile, job);
-      PrintLabel(m, profile, job);
+      PrintLabelReadingAndSavingFiles(m, profile, job);
       if (!OffersRepeat(profile, job)) {
         EjectLabel(m.printer);
         break;
       }
-      job.repeat = AskRepeat(m);
+      job.repeat = EjectAndAskRepeat(m);
     } while (job.repeat);
   }
   m.console.Cls();

@@ -65,15 +65,15 @@ void ShowInvalidEntryAndPause(Machine& m) {
 }  // namespace
 
 MenuOption StartUp(Machine& m, EnvelopeJob& job) {
-  Console& screen = m.console;
+  Console& console = m.console;
   for (;;) {
-    screen.Cls();
-    screen.PrintLines(kSoftFontsOnly);
-    job.closing_font = screen.InputText(kClosingFontPrompt);
+    console.Cls();
+    console.PrintLines(kSoftFontsOnly);
+    job.closing_font = console.InputText(kClosingFontPrompt);
 
-    screen.PrintLines(kReturnAddressIntroduction);
-    screen.PrintLines(kMenu);
-    job.menu_choice = screen.InputNumber(kMenuPrompt);
+    console.PrintLines(kReturnAddressIntroduction);
+    console.PrintLines(kMenu);
+    job.menu_choice = console.InputNumber(kMenuPrompt);
     if (std::optional<MenuOption> option = OptionOf(job.menu_choice)) return *option;
 
     ShowInvalidEntryAndPause(m);

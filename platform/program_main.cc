@@ -49,7 +49,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
     }
     std::fprintf(stderr, "usage: %.*s [--help]\n", static_cast<int>(info.name.size()),
                  info.name.data());
-    return kExitInputEnded;
+    return kExitUsage;
   }
   signal(SIGPIPE, SIG_IGN);
   PrepareStopRequest();
@@ -59,7 +59,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
       MakePrinterPort(std::getenv("TALVEN_PRINTER"), std::string(info.name), &target_error);
   if (!port) {
     std::fprintf(stderr, "%s\n", target_error.c_str());
-    return kExitInputEnded;
+    return kExitUsage;
   }
   std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();
   const char* drive_b = std::getenv("TALVEN_DRIVE_B");

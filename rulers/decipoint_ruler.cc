@@ -48,7 +48,7 @@ void PrintRow(PrinterChannel& printer, int row) {
   if (mark.long_tick) printer.Print({kDecipointRuler.tick}, End::kNone);
   for (int i = 0; i < mark.line_ends; ++i) printer.Print();
   if (!mark.labelled) return;
-  PrintLabel(printer, kDecipointRuler, row);
+  PrintRowLabel(printer, kDecipointRuler, row);
   if (row == kDecipointRuler.title.row) PrintTitleLine(printer, kDecipointRuler.title);
 }
 

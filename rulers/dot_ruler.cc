@@ -5,7 +5,6 @@
 
 #include "common/number.h"
 #include "common/printer_commands.h"
-#include "common/text_ops.h"
 
 namespace talven::rulers {
 namespace {
@@ -48,22 +47,23 @@ enum class RowEnd {
 };
 
 struct RowRule {
-  std::string_view last_two;  // the last two characters of the row text
+  int past_hundred;  // the row's dots past a whole hundred
   bool long_tick;
   RowEnd end;
 };
 
+constexpr RowRule kZeroRow = {0, true, RowEnd::kZeroLabel};
 constexpr RowRule kRowRules[] = {
-    {" 0", true, RowEnd::kZeroLabel},  {"00", true, RowEnd::kLabel},
-    {"50", true, RowEnd::kLineEnd},    {"20", false, RowEnd::kTitleCell},
-    {"40", false, RowEnd::kTitleCell}, {"60", false, RowEnd::kTitleCell},
-    {"80", false, RowEnd::kTitleCell},
+    {0, true, RowEnd::kLabel},       {50, true, RowEnd::kLineEnd},
+    {20, false, RowEnd::kTitleCell}, {40, false, RowEnd::kTitleCell},
+    {60, false, RowEnd::kTitleCell}, {80, false, RowEnd::kTitleCell},
 };
-constexpr RowRule kShortTickRow = {"", false, RowEnd::kOpen};
+constexpr RowRule kShortTickRow = {-1, false, RowEnd::kOpen};
 
-const RowRule& RuleFor(std::string_view last_two) {
+const RowRule& RuleFor(int row) {
+  if (row == 0) return kZeroRow;
   for (const RowRule& rule : kRowRules) {
-    if (rule.last_two == last_two) return rule;
+    if (rule.past_hundred == row % 100) return rule;
   }
   return kShortTickRow;
 }
@@ -93,7 +93,7 @@ class DotRulerPrinter {
   void PrintRow(int row) {
     printer_.Print({kEsc, kDefaultFont});
     PrintTick(printer_, kDotRuler, row);
-    const RowRule& rule = RuleFor(Right(NumberText(static_cast<Number>(row)), 2));
+    const RowRule& rule = RuleFor(row);
     if (rule.long_tick) printer_.Print({kTick}, End::kNone);
     switch (rule.end) {
       case RowEnd::kOpen:
@@ -108,7 +108,7 @@ class DotRulerPrinter {
         if (InTitleColumn(row)) PrintTitleCell(row);
         return;
       case RowEnd::kLabel:
-        PrintLabel(printer_, kDotRuler, row, favourite_font_);
+        PrintRowLabel(printer_, kDotRuler, row, favourite_font_);
         if (row == kDotRuler.title.row) PrintTitleLine(printer_, kDotRuler.title);
         if (InTitleColumn(row)) PrintTitleCell(row);
         return;

@@ -30,30 +30,30 @@ constexpr std::string_view kAboutTheExitFont[] = {
 };
 
 /// The lines one after the other, then an empty line.
-void ShowParagraph(Console& screen, std::span<const std::string_view> lines) {
-  screen.PrintLines(lines);
-  screen.Print();
+void ShowParagraph(Console& console, std::span<const std::string_view> lines) {
+  console.PrintLines(lines);
+  console.Print();
 }
 
 }  // namespace
 
 void RunMirela(Machine& m) {
-  Console& screen = m.console;
-  screen.Cls();
-  screen.Print();
-  screen.Print();
-  ShowParagraph(screen, kWhatItDoes);
-  ShowParagraph(screen, kAboutTheNumberFont);
+  Console& console = m.console;
+  console.Cls();
+  console.Print();
+  console.Print();
+  ShowParagraph(console, kWhatItDoes);
+  ShowParagraph(console, kAboutTheNumberFont);
   const std::string favourite_font =
-      screen.LineInput("WHAT IS THE NUMBER OF YOUR FAVORITE 12 TO 18 pt. SOFT FONT ? ");
-  screen.Print();
-  ShowParagraph(screen, kAboutTheExitFont);
-  const std::string exit_font = screen.InputText("WHAT FONT ");
+      console.LineInput("WHAT IS THE NUMBER OF YOUR FAVORITE 12 TO 18 pt. SOFT FONT ? ");
+  console.Print();
+  ShowParagraph(console, kAboutTheExitFont);
+  const std::string exit_font = console.InputText("WHAT FONT ");
 
   PrintDotRuler(m.printer, favourite_font);
   EjectPage(m.printer, FontCommand(exit_font));
 
-  ShowClosingNotice(screen, "MIRELA");
+  ShowClosingNotice(console, "MIRELA");
 }
 
 }  // namespace talven::rulers

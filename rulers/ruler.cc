@@ -21,8 +21,8 @@ void PrintTick(PrinterChannel& printer, const Ruler& ruler, int row) {
   printer.Print({kEsc, RowPosition(ruler, static_cast<Number>(row)), ruler.tick}, End::kNone);
 }
 
-void PrintLabel(PrinterChannel& printer, const Ruler& ruler, int row,
-                const std::vector<Item>& font) {
+void PrintRowLabel(PrinterChannel& printer, const Ruler& ruler, int row,
+                   const std::vector<Item>& font) {
   std::vector<Item> label{kEsc, RowPosition(ruler, static_cast<Number>(row + ruler.label_drop))};
   label.insert(label.end(), font.begin(), font.end());
   label.push_back(Num{static_cast<Number>(row)});

@@ -42,8 +42,8 @@ void PrintTick(PrinterChannel& printer, const Ruler& ruler, int row);
 
 /// The label of `row`: the escape character and the position `label_drop` below the row, then
 /// `font` (the items of a font selection, or none), the row as a number item and a line end.
-void PrintLabel(PrinterChannel& printer, const Ruler& ruler, int row,
-                const std::vector<Item>& font = {});
+void PrintRowLabel(PrinterChannel& printer, const Ruler& ruler, int row,
+                   const std::vector<Item>& font = {});
 
 /// The escape character, the title line's position command and its text, then a line end.
 void PrintTitleLine(PrinterChannel& printer, const TitleLine& line);

@@ -13,10 +13,10 @@ constexpr int kLastLine = 140;
 }  // namespace
 
 void RunSetup(Machine& m) {
-  Console& screen = m.console;
-  screen.Print({"Here, you must enter the name of the file to be used for the setup."});
-  screen.Print();
-  std::string name = screen.LineInput("WHAT FILENAME ? ");
+  Console& console = m.console;
+  console.Print({"Here, you must enter the name of the file to be used for the setup."});
+  console.Print();
+  std::string name = console.LineInput("WHAT FILENAME ? ");
 
   m.file.Open(name + std::string(kSetupSuffix), TextFile::Mode::kInput);
   // Each line is one command text; no line end is ever sent, so the printer channel's own
@@ -28,7 +28,7 @@ void RunSetup(Machine& m) {
   }
   m.file.Close();
 
-  ShowClosingNotice(screen, "SETUP");
+  ShowClosingNotice(console, "SETUP");
 }
 
 }  // namespace talven::setup
