@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cmdsend/tarrin_screens.h"
+#include "cmdsend/tarrin_test_support.h"
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 

@@ -420,31 +420,6 @@ TEST(VeldraFailures, MissingListing) {
             std::string::npos);
 }
 
-TEST(VeldraFailures, PrinterFailsMidLabel) {
-  struct Case {
-    PrinterStatus status;
-    const char* report;
-    size_t fail_at;
-  } cases[] = {
-      {PrinterStatus::kOutOfPaper, "Error 27  at pgm-ctr:", 0},
-      {PrinterStatus::kIoError, "Error 57  at pgm-ctr:", 60},
-      {PrinterStatus::kTimeout, "Error 24  at pgm-ctr:", 200},
-  };
-  std::string label = TitleAbc(kV5) + SmallFontStart(kV5) + kOpenMargin +
-                      FileRows(kV5, kListingOrderNames) + Report("361") + "\f";
-  for (const Case& c : cases) {
-    ProgramHarness h(Answers({"", "1", "3", "", "ABC", "2", "", "q"}));
-    h.dir().WriteFile("FNUM", kFonts5And0);
-    h.dir().WriteFile("KWF", ListingFile(kListing));
-    h.port().FailAt(c.fail_at, c.status);
-    EXPECT_EQ(h.Run(RunVeldra5), 1);
-    EXPECT_EQ(h.printed(), label.substr(0, c.fail_at));
-    std::string last_row = h.screen().RowText(h.screen().row());
-    EXPECT_EQ(last_row.substr(0, 21), c.report) << last_row;
-    EXPECT_EQ(h.keys().left(), Answers({"", "q"}).size());  // nothing asked after the error
-  }
-}
-
 // ---- The free-font settings ----
 
 std::string FreeLabelKeys(const std::string& settings_keys) {

@@ -241,31 +241,5 @@ TEST(Kovin2, InvalidChoiceAsksTheClosingFontAgain) {
   EXPECT_EQ(h.keys().discards(), 1);
 }
 
-// An untrapped printer error stops the program with the error report: no closing font, no
-// notice, nothing after the failing byte.
-TEST(Kovin2, PrinterFailureDuringARun) {
-  const size_t one_run = kEmptyReturnBlock.size() + kRecipientDE.size();
-  struct Case {
-    size_t fail_at;
-    PrinterStatus status;
-    const char* report;
-  } cases[] = {
-      {0, PrinterStatus::kOutOfPaper, "Error 27  at pgm-ctr: "},
-      {30, PrinterStatus::kIoError, "Error 57  at pgm-ctr: "},
-      {one_run + 5, PrinterStatus::kTimeout, "Error 24  at pgm-ctr: "},
-  };
-  for (const Case& c : cases) {
-    ProgramHarness h("9\r4\r" + kDefaultSettings + kAddressDE + "Y\r\r");
-    h.port().FailAt(c.fail_at, c.status);
-    EXPECT_EQ(h.Run(RunKovin2), 1) << c.fail_at;
-    std::string two_runs = kEmptyReturnBlock + kRecipientDE + kEmptyReturnBlock + kRecipientDE;
-    EXPECT_EQ(h.printed(), two_runs.substr(0, c.fail_at));
-    std::string screen = h.ScreenText();
-    std::string last_row = screen.substr(screen.rfind('\n', screen.size() - 2) + 1);
-    EXPECT_TRUE(last_row.starts_with(c.report)) << last_row;
-    EXPECT_EQ(screen.find("KOVIN2"), std::string::npos);
-  }
-}
-
 }  // namespace
 }  // namespace talven::envelope

@@ -51,7 +51,6 @@ TEST(Veldra3, FontAnswerDecidesTheSelectionBeforeTheFormFeed) {
   for (const Case& c : cases) {
     ProgramHarness h(c.typed);
     EXPECT_EQ(h.Run(RunVeldra3), 0) << c.typed;
-    EXPECT_EQ(DividedFrame().size(), 360u);
     EXPECT_EQ(h.printed(), DividedFrame() + c.selection + "\f") << c.typed;
   }
 }
@@ -96,18 +95,6 @@ TEST(Fontpick, FollowsWhatTheScreenShowsAndClearsNothing) {
   EXPECT_EQ(h.ScreenText(),
             "C:\\>FONTPICK\nENTER THE NUMBER OF THE FONT YOU WANT TO PRINT NEXT.\n"
             "WHAT NUMBER ? 12\n");
-}
-
-TEST(Frames, PrinterFailureStopsWithTheReportAndNoNotice) {
-  for (size_t k : {0u, 5u, 11u, 12u, 200u, 359u}) {
-    ProgramHarness h("5\r");
-    h.port().FailAt(k, PrinterStatus::kOutOfPaper);
-    EXPECT_EQ(h.Run(RunVeldra3), 1);
-    EXPECT_EQ(h.printed(), DividedFrame().substr(0, k)) << k;
-    std::string report = h.screen().RowText(h.screen().row());
-    EXPECT_EQ(report.substr(0, 21), "Error 27  at pgm-ctr:") << k;
-    EXPECT_EQ(h.ScreenText().find("VELDRA3"), std::string::npos) << k;
-  }
 }
 
 }  // namespace

@@ -349,40 +349,5 @@ TEST(DecipointRuler, AsksNothingAndEndsWithTheNotice) {
   EXPECT_EQ(h.screen().column(), 0);
 }
 
-// ---- Printer failures ----
-
-TEST(Rulers, PrinterFailureStopsWithTheReportAndNoNotice) {
-  struct Program {
-    ProgramBody body;
-    const char* typed;
-    const char* name;
-  } programs[] = {{RunMirela, "12\r5\r", "MIRELA"}, {RunMirelo, "", "MIRELO"}};
-  struct Failure {
-    PrinterStatus status;
-    const char* report;
-  } failures[] = {{PrinterStatus::kOutOfPaper, "Error 27  at pgm-ctr:"},
-                  {PrinterStatus::kIoError, "Error 57  at pgm-ctr:"},
-                  {PrinterStatus::kTimeout, "Error 24  at pgm-ctr:"}};
-  for (const Program& program : programs) {
-    ProgramHarness whole(program.typed);
-    ASSERT_EQ(whole.Run(program.body), 0);
-    const std::string stream = whole.printed();
-    const std::string screen_before = program.body == RunMirelo ? "" : "WHAT FONT ? 5";
-    for (size_t k :
-         {size_t{0}, size_t{7}, stream.size() / 2, stream.size() - 9, stream.size() - 1}) {
-      for (const Failure& failure : failures) {
-        ProgramHarness h(program.typed);
-        h.port().FailAt(k, failure.status);
-        EXPECT_EQ(h.Run(program.body), 1) << program.name << " " << k;
-        EXPECT_EQ(h.printed(), stream.substr(0, k)) << program.name << " " << k;
-        const std::string report = h.screen().RowText(h.screen().row());
-        EXPECT_EQ(report.substr(0, 21), failure.report) << program.name << " " << k;
-        EXPECT_EQ(h.ScreenText().find(program.name), std::string::npos) << program.name;
-        EXPECT_NE(h.ScreenText().find(screen_before), std::string::npos) << program.name;
-      }
-    }
-  }
-}
-
 }  // namespace
 }  // namespace talven::rulers

@@ -1,6 +1,7 @@
 // Every program, failed by the printer at every byte of a representative run with each of the
-// three printer errors: the error report names the error, the printer has exactly the bytes before
-// the failure, no closing notice is shown and no data file changes.
+// three printer errors: the error report names the error and is the last line on the screen
+// (nothing is asked after it), the printer has exactly the bytes before the failure, no closing
+// notice is shown and no data file changes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,6 +14,13 @@ namespace talven::testing {
 namespace {
 
 class FaultSweep : public ::testing::TestWithParam<Scenario> {};
+
+std::string LastLine(const std::string& screen) {
+  size_t end = screen.find_last_not_of('\n');
+  if (end == std::string::npos) return "";
+  size_t start = screen.rfind('\n', end);
+  return screen.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start + 1));
+}
 
 TEST_P(FaultSweep, EveryByteWithEveryPrinterError) {
   const struct {
@@ -30,7 +38,7 @@ TEST_P(FaultSweep, EveryByteWithEveryPrinterError) {
     for (const auto& error : errors) {
       Outcome run = RunScenario(scenario, nullptr, k, error.status);
       bool ok = run.status == 1 && run.printed == clean.printed.substr(0, k) &&
-                run.screen.find(error.report) != std::string::npos &&
+                LastLine(run.screen).starts_with(error.report) &&
                 run.screen.find(kNoticeText.year) == std::string::npos &&
                 FilesIntact(run.files_before, run.files_after, clean.files_after);
       if (!ok) {
