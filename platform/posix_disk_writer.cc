@@ -177,12 +177,11 @@ class ReplacingWriter : public DiskWriter {
       if (Link(final_) == 0) return Finish();
       if (errno != EEXIST) return FileErrorNumber(errno);
       if (int error = LinkNamed()) return error;
-    }
-    if (close(fd_) != 0) {
+    } else {
+      int closed = close(fd_);
       fd_ = -1;
-      return FileErrorNumber(errno);
+      if (closed != 0) return FileErrorNumber(errno);
     }
-    fd_ = -1;
     if (rename(temporary_.c_str(), final_.c_str()) != 0) return FileErrorNumber(errno);
     temporary_.clear();
     return Finish();
