@@ -8,12 +8,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -237,7 +239,9 @@ TEST(RealDisk, AKilledSaveLeavesTheOldOrTheNewFileAndNothingElse) {
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::uniform_int_distribution<int> delay_us(0, 1500);
-  int olds = 0, news = 0, named_left = 0;
+  int olds = 0, news = 0;
+  std::vector<pid_t> killed;         // the runs stopped by SIGKILL
+  std::set<std::string> named_left;  // new versions they left
   for (int signal_number : {SIGKILL, SIGTERM}) {
     for (int run = 0; run < 60; ++run) {
       dir.WriteFile("RETADD", old_bytes);
@@ -251,6 +255,7 @@ TEST(RealDisk, AKilledSaveLeavesTheOldOrTheNewFileAndNothingElse) {
       timespec pause{0, delay_us(random) * 1000L};
       nanosleep(&pause, nullptr);
       kill(program.pid(), signal_number);
+      if (signal_number == SIGKILL) killed.push_back(program.pid());
       int status = -1;
       ASSERT_TRUE(program.Wait(&status));
 
@@ -265,15 +270,17 @@ TEST(RealDisk, AKilledSaveLeavesTheOldOrTheNewFileAndNothingElse) {
         if (name == "RETADD") continue;
         // Only a kill that cannot be caught, in the moment between naming the complete new
         // version and renaming it over the old one, leaves it; the next save removes it.
+        // (It may be one of an earlier run when this one was killed before it saved.)
         EXPECT_EQ(signal_number, SIGKILL) << name;
-        EXPECT_EQ(name.rfind(".RETADD.talven-" + std::to_string(program.pid()) + "-", 0), 0u)
-            << name;
+        EXPECT_TRUE(std::any_of(killed.begin(), killed.end(), [&](pid_t pid) {
+          return name.rfind(".RETADD.talven-" + std::to_string(pid) + "-", 0) == 0;
+        })) << name;
         EXPECT_EQ(dir.ReadFile(name), new_bytes) << name;
-        ++named_left;
+        named_left.insert(name);
       }
     }
   }
-  std::cout << "killed saves: " << olds << " old, " << news << " new, " << named_left
+  std::cout << "killed saves: " << olds << " old, " << news << " new, " << named_left.size()
             << " named new versions left\n";
   EXPECT_GT(olds, 0);
   EXPECT_GT(news, 0);
