@@ -2,6 +2,7 @@
 // directory listing, so that the label maker can read it as B:KWF.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,7 +46,7 @@ bool WriteAll(int fd, std::string_view text) {
 // The listing replaces OUTPUT only when it is complete. It is written first to a new file of
 // a random name made with O_EXCL beside OUTPUT, so that nothing planted at a name that could be
 // guessed is followed or overwritten.
-bool WriteListing(const std::string& output, const std::string& text, std::string* message) {
+bool WriteBeside(const std::string& output, const std::string& text, std::string* message) {
   std::string temporary = output + ".talven-dir-XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -69,6 +70,18 @@ bool WriteListing(const std::string& output, const std::string& text, std::strin
     unlink(temporary.c_str());
     *message = "cannot write " + output + ": " + std::strerror(error);
   }
+  return written;
+}
+
+// The stop signals wait until the temporary file is gone, so that they never leave it behind.
+bool WriteListing(const std::string& output, const std::string& text, std::string* message) {
+  sigset_t held;
+  sigset_t previous;
+  sigemptyset(&held);
+  for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, signal_number);
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  bool written = WriteBeside(output, text, message);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   return written;
 }
 
