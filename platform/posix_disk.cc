@@ -11,6 +11,7 @@
 
 #include "common/run_error.h"
 #include "platform/errno_map.h"
+#include "platform/posix_disk_writer.h"
 
 namespace talven {
 namespace {
@@ -77,45 +78,6 @@ class PosixReader : public DiskReader {
   int fd_;
 };
 
-class PosixWriter : public DiskWriter {
- public:
-  PosixWriter(int fd, std::string temp_path, std::string final_path)
-      : fd_(fd), temp_path_(std::move(temp_path)), final_path_(std::move(final_path)) {}
-  ~PosixWriter() override {
-    if (fd_ >= 0) {
-      close(fd_);
-      unlink(temp_path_.c_str());
-    }
-  }
-  int Write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      ssize_t put = write(fd_, bytes.data(), bytes.size());
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return FileErrorNumber(errno);
-      }
-      bytes.remove_prefix(static_cast<size_t>(put));
-    }
-    return 0;
-  }
-  int Commit() override {
-    int error = 0;
-    if (fsync(fd_) != 0 && errno != EINVAL) error = FileErrorNumber(errno);
-    if (close(fd_) != 0 && error == 0) error = FileErrorNumber(errno);
-    fd_ = -1;
-    if (error == 0 && rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
-      error = FileErrorNumber(errno);
-    }
-    if (error != 0) unlink(temp_path_.c_str());
-    return error;
-  }
-
- private:
-  int fd_;
-  std::string temp_path_;
-  std::string final_path_;
-};
-
 }  // namespace
 
 int PosixDisk::Resolve(const std::string& name, bool for_writing, std::string* path) const {
@@ -125,6 +87,12 @@ int PosixDisk::Resolve(const std::string& name, bool for_writing, std::string* p
   if (rest.size() >= 2 && rest[1] == ':') {
     char drive = rest[0];
     if (drive == 'B') {
+      // The folder that stands for drive B is its disk: without it the drive has no disk.
+      struct stat st;
+      if (stat(drive_b_.c_str(), &st) != 0 ? errno == ENOENT || errno == ENOTDIR
+                                           : !S_ISDIR(st.st_mode)) {
+        return err::kDiskNotReady;
+      }
       dir = drive_b_;
     } else if (drive != 'C') {
       return err::kFileNotFound;  // an invalid drive
@@ -166,10 +134,15 @@ int PosixDisk::Resolve(const std::string& name, bool for_writing, std::string* p
 int PosixDisk::OpenForReading(const std::string& name, std::unique_ptr<DiskReader>* reader) {
   std::string path;
   if (int error = Resolve(name, false, &path)) return error;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FileErrorNumber(errno);
+  // Only a regular file holds data: a directory, a FIFO (which would wait for a writer) or a
+  // device (which may never end) is refused at once, before and after opening it without
+  // waiting.
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (stat(path.c_str(), &st) != 0) return FileErrorNumber(errno);
+  if (!S_ISREG(st.st_mode)) return err::kAccessDenied;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return FileErrorNumber(errno);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return err::kAccessDenied;
   }
@@ -180,19 +153,7 @@ int PosixDisk::OpenForReading(const std::string& name, std::unique_ptr<DiskReade
 int PosixDisk::OpenForWriting(const std::string& name, std::unique_ptr<DiskWriter>* writer) {
   std::string path;
   if (int error = Resolve(name, true, &path)) return error;
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || access(path.c_str(), W_OK) != 0) return err::kAccessDenied;
-  }
-  std::string temp = path + ".tmp-XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return FileErrorNumber(errno);
-  // mkostemp makes the file private; give the new file the usual permissions.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  *writer = std::make_unique<PosixWriter>(fd, temp, path);
-  return 0;
+  return OpenReplacingWriter(path, temporary_kind_, writer);
 }
 
 }  // namespace talven

@@ -21,7 +21,18 @@ int StreamKeySource::NextByte() {
     size_ = static_cast<size_t>(got);
     pos_ = 0;
   }
-  return static_cast<unsigned char>(buffer_[pos_++]);
+  int byte = static_cast<unsigned char>(buffer_[pos_++]);
+  if (byte == '\r' || byte == '\n') {
+    since_line_end_ = 0;
+  } else if (++since_line_end_ > kLineEndBound) {
+    static constexpr char kMessage[] =
+        "1 MiB of input without a line end: no answer is that long\n";
+    [[maybe_unused]] ssize_t put = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    ended_ = true;
+    pos_ = size_;
+    return -1;
+  }
+  return byte;
 }
 
 Key StreamKeySource::Next() {

@@ -8,9 +8,13 @@
 namespace talven {
 
 /// Keys from the bytes of a file descriptor that is not a terminal (a pipe or a file): CR, LF and
-/// CR LF each end an entry, bytes 8 and 127 are Backspace, byte 27 is Esc.
+/// CR LF each end an entry, bytes 8 and 127 are Backspace, byte 27 is Esc. Input that brings
+/// `kLineEndBound` bytes without a line end (NUL bytes from /dev/zero, say) can never complete
+/// an answer: it ends the input, with a message on standard error.
 class StreamKeySource : public KeySource {
  public:
+  static constexpr size_t kLineEndBound = 1 << 20;
+
   explicit StreamKeySource(int fd) : fd_(fd) {}
   Key Next() override;
 
@@ -23,6 +27,7 @@ class StreamKeySource : public KeySource {
   size_t pos_ = 0;
   bool ended_ = false;
   bool after_cr_ = false;
+  size_t since_line_end_ = 0;
 };
 
 /// A plain UTF-8 transcript of what the screen shows: glyphs of code page 437 as Unicode, a line

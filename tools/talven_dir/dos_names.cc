@@ -1,7 +1,8 @@
 #include "tools/talven_dir/dos_names.h"
 
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace talven::tools {
 namespace {
@@ -62,18 +63,36 @@ std::vector<DosName> ShortNames(const std::vector<std::string>& names) {
 
   // Names that already fit keep them, whatever stands before them; the first of two names that
   // differ only in case keeps it.
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;
   std::vector<bool> placed(result.size(), false);
   for (size_t i = 0; i < result.size(); ++i) {
     if (exact[i] && taken.insert(Key(result[i])).second) placed[i] = true;
   }
+  // The others take the lowest free number. A number of d digits leaves 7 - d letters of the
+  // stem, so names whose stems begin alike try the same candidates; each (digits, letters,
+  // extension) remembers the first number not yet found taken, and numbers found taken stay
+  // taken, so every candidate is tried at most once in all and a folder of names that share a
+  // prefix takes linear time.
+  std::unordered_map<std::string, unsigned long> next_free;
   for (size_t i = 0; i < result.size(); ++i) {
     if (placed[i]) continue;
-    std::string stem = result[i].base;
-    for (int n = 1;; ++n) {
-      std::string tail = "~" + std::to_string(n);
-      result[i].base = stem.substr(0, kBaseLength - tail.size()) + tail;
-      if (taken.insert(Key(result[i])).second) break;
+    const std::string stem = result[i].base;
+    unsigned long first = 1;
+    for (size_t digits = 1;; ++digits, first *= 10) {
+      size_t letters = digits + 1 < kBaseLength ? kBaseLength - 1 - digits : 0;
+      std::string group =
+          std::to_string(digits) + "/" + stem.substr(0, letters) + "." + result[i].extension;
+      unsigned long& n = next_free.try_emplace(group, first).first->second;
+      bool found = false;
+      for (; n < first * 10; ++n) {
+        result[i].base = stem.substr(0, letters) + "~" + std::to_string(n);
+        if (taken.insert(Key(result[i])).second) {
+          found = true;
+          ++n;
+          break;
+        }
+      }
+      if (found) break;
     }
   }
   return result;

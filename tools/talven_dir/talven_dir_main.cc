@@ -1,11 +1,15 @@
 // talven-dir DIRECTORY [OUTPUT]: writes the listing of a real directory in the layout of a DOS
 // directory listing, so that the label maker can read it as B:KWF.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -28,25 +32,57 @@ constexpr const char kHelp[] =
     "LONGFI~1.TXT; the same directory always gives the same names. Hidden entries (names that\n"
     "begin with a dot) are left out. Lines end with CR LF.\n";
 
-// The listing replaces OUTPUT only when it is complete.
-bool WriteListing(const std::string& output, const std::string& text, std::string* message) {
-  std::string temporary = output + ".talven-dir-" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      *message = output + ": " + std::strerror(errno);
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), output.c_str()) != 0) {
-    *message = output + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
+// Writes all of `text` to `fd`; false with errno set when the system refuses.
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t put = write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return false;
+    text.remove_prefix(static_cast<size_t>(put));
   }
   return true;
+}
+
+// The listing replaces OUTPUT only when it is complete. It is written first to a new file of
+// a random name made with O_EXCL beside OUTPUT, so that nothing planted at a name that could be
+// guessed is followed or overwritten.
+bool WriteBeside(const std::string& output, const std::string& text, std::string* message) {
+  std::string temporary = output + ".talven-dir-XXXXXX";
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *message = "cannot create a file beside " + output + ": " + std::strerror(errno);
+    return false;
+  }
+  // mkostemp makes the file private; the listing gets the usual permissions.
+  mode_t mask = umask(0);
+  umask(mask);
+  bool written = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+  int error = errno;
+  if (close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && std::rename(temporary.c_str(), output.c_str()) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    unlink(temporary.c_str());
+    *message = "cannot write " + output + ": " + std::strerror(error);
+  }
+  return written;
+}
+
+// The stop signals wait until the temporary file is gone, so that they never leave it behind.
+bool WriteListing(const std::string& output, const std::string& text, std::string* message) {
+  sigset_t held;
+  sigset_t previous;
+  sigemptyset(&held);
+  for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, signal_number);
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  bool written = WriteBeside(output, text, message);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return written;
 }
 
 }  // namespace
@@ -70,8 +106,12 @@ int main(int argc, char** argv) {
   std::string text = talven::tools::ListingText(contents.entries, contents.free_bytes);
 
   if (argc == 2) {
-    std::cout << text << std::flush;
-    return std::cout ? 0 : 1;
+    if (!WriteAll(STDOUT_FILENO, text)) {
+      std::cerr << "talven-dir: cannot write the listing to standard output: "
+                << std::strerror(errno) << "\n";
+      return 1;
+    }
+    return 0;
   }
   if (!WriteListing(argv[2], text, &message)) {
     std::cerr << "talven-dir: " << message << "\n";

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,38 @@ TEST(DosNames, NoTwoEntriesShareAName) {
   EXPECT_EQ(shown[8], "SAMENA~9.TXT");
   EXPECT_EQ(shown[9], "SAMEN~10.TXT");
   EXPECT_EQ(Shown(many), shown);  // the same directory gives the same names
+}
+
+// The numbering as it is defined: each name that must be shortened takes the lowest number
+// whose name is free, trying from 1.
+std::vector<std::string> NumberedOneByOne(const std::vector<std::string>& stems) {
+  std::set<std::string> taken;
+  std::vector<std::string> names;
+  for (const std::string& stem : stems) {
+    for (int n = 1;; ++n) {
+      std::string tail = "~" + std::to_string(n);
+      std::string name = stem.substr(0, 8 - tail.size()) + tail + ".JPG";
+      if (taken.insert(name).second) {
+        names.push_back(name);
+        break;
+      }
+    }
+  }
+  return names;
+}
+
+TEST(DosNames, NamesSharingAPrefixGetTheLowestFreeNumber) {
+  // Stems alike in 6 letters share the numbers 1 to 9, alike in 5 letters 10 to 99: camera
+  // names, and names that part after the fifth or sixth letter, mixed.
+  std::vector<std::string> names;
+  std::vector<std::string> stems;
+  for (int i = 0; i < 400; ++i) {
+    static const char* const kStems[] = {"IMG_2023_", "IMG_2024_", "IMG_30___", "IMGXYZ___"};
+    std::string stem = std::string(kStems[i % 4]) + std::to_string(i);
+    names.push_back(stem + ".jpg");
+    stems.push_back(stem);
+  }
+  EXPECT_EQ(Shown(names), NumberedOneByOne(stems));
 }
 
 std::tm Time(int year, int month, int day, int hour, int minute) {
@@ -159,6 +195,48 @@ TEST(TalvenDir, UsageAndUnreadableDirectory) {
   EXPECT_NE(missing.err.find("talven-dir: "), std::string::npos);
   EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos);
   EXPECT_EQ(dir.ReadFile("KWF"), "old listing");
+}
+
+TEST(TalvenDir, ALinkPlantedBesideTheOutputIsNeverFollowed) {
+  // Links at every name the next few thousand processes could use for a temporary file named
+  // after their process number.
+  ScopedTempDir fixture;
+  fixture.WriteFile("a.txt", "data");
+  ScopedTempDir drive_b;
+  drive_b.WriteFile("victim", "precious");
+  std::ifstream last_pid_file("/proc/sys/kernel/ns_last_pid");
+  long last_pid = 0;
+  last_pid_file >> last_pid;
+  for (long pid = last_pid + 1; last_pid > 0 && pid <= last_pid + 3000; ++pid) {
+    std::filesystem::create_symlink(drive_b.path() / "victim",
+                                    drive_b.path() / ("KWF.talven-dir-" + std::to_string(pid)));
+  }
+  auto run = RunExecutable("talven-dir " + fixture.path().string() + " KWF", "", drive_b);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(drive_b.ReadFile("victim"), "precious");
+  EXPECT_NE(drive_b.ReadFile("KWF").find("A        TXT"), std::string::npos);
+  for (const auto& entry : std::filesystem::directory_iterator(drive_b.path())) {
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(entry.is_symlink() || name == "KWF" || name == "victim" || name[0] == '.') << name;
+  }
+}
+
+TEST(TalvenDir, AFailedWriteSaysWhatFailed) {
+  ScopedTempDir fixture;
+  fixture.WriteFile("a.txt", "data");
+  std::string command = "'" TALVEN_BIN_DIR "/talven-dir' '" + fixture.path().string() +
+                        "' >/dev/full 2>'" + (fixture.path() / ".err").string() + "'";
+  int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+  EXPECT_EQ(fixture.ReadFile(".err"),
+            "talven-dir: cannot write the listing to standard output: No space left on device\n");
+
+  // An output in a folder that does not exist.
+  auto missing = RunExecutable("talven-dir " + fixture.path().string() + " none/KWF", "", fixture);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("talven-dir: cannot create a file beside none/KWF: No such file"),
+            std::string::npos)
+      << missing.err;
 }
 
 }  // namespace
