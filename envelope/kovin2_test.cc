@@ -188,8 +188,8 @@ TEST(Kovin2, ReturnLinesOfAt254CharactersAreSavedAndReadBack) {
   for (size_t length : {254u, 255u}) {
     const std::string line(length, 'L');
     const bool fits = length <= 254;
-    ProgramHarness save("9\r1\r5\r" + line + "\rB\rC\r\r" + (fits ? "" : "\r") +
-                        kDefaultSettings + kAddressDE + "\r");
+    ProgramHarness save("9\r1\r5\r" + line + "\rB\rC\r\r" + (fits ? "" : "\r") + kDefaultSettings +
+                        kAddressDE + "\r");
     save.dir().WriteFile("RETADD", kRetadd5ABC);
     EXPECT_EQ(save.Run(RunKovin2), 0) << length;
     const std::string stored = save.dir().ReadFile("RETADD");
