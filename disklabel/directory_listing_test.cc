@@ -80,17 +80,21 @@ TEST(ListingReadings, LongListingStopsAt115ItemsOr115Entries) {
   EXPECT_EQ(tables.name(115), Name12("F115", "TXT"));
 }
 
-TEST(ListingReadings, LineWithACommaGivesTwoItemsAndNoEntry) {
+TEST(ListingReadings, LineThatACommaDividesIsJudgedWholeAndGivesOneEntry) {
   ProgramHarness h;
   h.dir().WriteFile(
       "KWF", ListingFile({"BIG      DAT   1,234,567   1-02-90  12:00p", ListingLine("A", "TXT")}));
   DirectoryTables tables;
   ReadListingInOrder(h.machine().file, tables);
-  EXPECT_EQ(Names(tables, 1, 2), (std::vector<std::string>{Name12("A", "TXT"), ""}));
+  EXPECT_EQ(Names(tables, 1, 3),
+            (std::vector<std::string>{Name12("BIG", "DAT"), Name12("A", "TXT"), ""}));
   EXPECT_EQ(tables.entry(5), "BIG      DAT   1");
   EXPECT_EQ(tables.entry(6), "234");
+  EXPECT_EQ(tables.entry(7), "567   1-02-90  12:00p");
   ReadFileEntries(h.machine().file, tables);
-  EXPECT_EQ(Names(tables, 1, 2), (std::vector<std::string>{Name12("A", "TXT"), ""}));
+  EXPECT_EQ(Names(tables, 1, 3),
+            (std::vector<std::string>{Name12("BIG", "DAT"), Name12("A", "TXT"), ""}));
+  EXPECT_EQ(tables.entry(1), "BIG      DAT   1");
 }
 
 TEST(ListingReadings, MissingListingIsAnError) {
