@@ -6,6 +6,8 @@ namespace talven {
 namespace {
 
 constexpr size_t kFileNameLength = 12;
+// No line of a directory listing is longer than a line that line reading delivers whole.
+constexpr size_t kLongestLine = TextFile::kItemLimit;
 
 bool HasHyphenAt(std::string_view item, size_t column) {
   return item.size() >= column && item[column - 1] == '-';
@@ -196,10 +198,15 @@ void ReadFileEntries(TextFile& file, DirectoryTables& tables) {
   int p = 1;
   while (p <= DirectoryTables::kSize && !reader.AtEnd()) {
     line.assign(1, reader.Read());
-    // A line that a comma divides is judged by its layout only once all its items are read.
+    // A line that a comma divides is judged by its layout once its items are read, up to the
+    // length of the longest line a listing has; the items of a longer line beyond it are read
+    // one by one, like every other item, so a file of one endless line is never held whole.
     if (line[0].starts_line && !IsFileEntry(line[0].text)) {
-      while (line.back().end != TextFile::ItemEnd::kLine && !reader.AtEnd()) {
+      size_t length = line[0].text.size();
+      while (line.back().end != TextFile::ItemEnd::kLine && length <= kLongestLine &&
+             !reader.AtEnd()) {
         line.push_back(reader.Read());
+        length += line.back().text.size() + 1;
       }
     }
     for (size_t i = 0; i < line.size() && p <= DirectoryTables::kSize; ++i) {

@@ -173,6 +173,24 @@ TEST(ListingReadings, LineThatACommaDividesIsJudgedWholeAndGivesOneEntry) {
   EXPECT_EQ(tables.entry(1), "BIG      DAT   1");
 }
 
+// Commas far beyond the length of a listing line: the line's first item is judged by the start
+// of the line, every further item by its own date columns.
+TEST(ListingReadings, LineThatCommasDivideIntoHundredsOfItems) {
+  std::string commas;
+  for (int i = 0; i < 300; ++i) commas += ",y";
+  ProgramHarness h;
+  h.dir().WriteFile("KWF", "BIG      DAT   1,234,567   1-02-90  12:00p" + commas + "," +
+                               ListingLine("OTHER", "TXT") + "\r\n" + ListingLine("A", "TXT") +
+                               "\r\n");
+  DirectoryTables tables;
+  ReadFileEntries(h.machine().file, tables);
+  EXPECT_EQ(Names(tables, 1, 4),
+            (std::vector<std::string>{Name12("BIG", "DAT"), Name12("OTHER", "TXT"),
+                                      Name12("A", "TXT"), ""}));
+  ReadListingInOrder(h.machine().file, tables);  // 115 items, all of the first line
+  EXPECT_EQ(Names(tables, 1, 2), (std::vector<std::string>{Name12("BIG", "DAT"), ""}));
+}
+
 TEST(ListingReadings, MissingListingIsAnError) {
   ProgramHarness h;
   DirectoryTables tables;
