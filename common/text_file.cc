@@ -1,5 +1,7 @@
 #include "common/text_file.h"
 
+#include <utility>
+
 namespace talven {
 namespace {
 
@@ -32,6 +34,7 @@ void TextFile::Open(std::string_view name, Mode mode, Where where) {
   }
   block_size_ = block_pos_ = 0;
   at_data_end_ = false;
+  last_item_end_ = ItemEnd::kLine;
   if (reader_) Peek(where);  // the first block is read at once
 }
 
@@ -74,7 +77,7 @@ std::string TextFile::ReadItem(Where where) {
   if (Peek(where) == '"') {
     Get(where);
     for (;;) {
-      if (item.size() == kItemLimit) return item;
+      if (item.size() == kItemLimit) return EndItem(ItemEnd::kNone, item);
       int byte = Get(where);
       if (byte < 0) RaiseError(err::kInputPastEnd, where);
       if (byte == '"') break;
@@ -83,7 +86,7 @@ std::string TextFile::ReadItem(Where where) {
     while (Peek(where) == ' ' || Peek(where) == '\t') Get(where);
   } else {
     for (;;) {
-      if (item.size() == kItemLimit) return item;
+      if (item.size() == kItemLimit) return EndItem(ItemEnd::kNone, item);
       int byte = Peek(where);
       if (byte < 0) RaiseError(err::kInputPastEnd, where);
       if (byte == ',' || byte == '\r' || byte == '\n') break;
@@ -94,15 +97,24 @@ std::string TextFile::ReadItem(Where where) {
   int separator = Peek(where);
   if (separator == ',') {
     Get(where);
-  } else if (separator == '\r') {
+    return EndItem(ItemEnd::kComma, item);
+  }
+  if (separator == '\r') {
     Get(where);
     while (Peek(where) == '\n') Get(where);
   } else if (separator == '\n') {
     Get(where);
     if (Peek(where) == '\r' || Peek(where) == '\n') Get(where);
     while (Peek(where) == '\n') Get(where);
+  } else if (separator >= 0) {
+    return EndItem(ItemEnd::kNone, item);
   }
-  return item;
+  return EndItem(ItemEnd::kLine, item);
+}
+
+std::string TextFile::EndItem(ItemEnd end, std::string& item) {
+  last_item_end_ = end;
+  return std::move(item);
 }
 
 std::string TextFile::ReadLine(Where where) {

@@ -14,6 +14,10 @@ namespace talven {
 class TextFile {
  public:
   enum class Mode { kInput, kOutput };
+  /// What ended the last item read: a line end (or the end of the data), a comma, or nothing
+  /// consumed (the item was cut at 255 characters, or other bytes follow its closing quote), so
+  /// that the next item goes on in the same line.
+  enum class ItemEnd { kLine, kComma, kNone };
   static constexpr size_t kItemLimit = 255;
   static constexpr size_t kBlockSize = 128;
 
@@ -38,11 +42,14 @@ class TextFile {
   void Abandon();
 
   bool is_open() const { return reader_ || writer_; }
+  /// How the last item read ended; kLine before the first one.
+  ItemEnd last_item_end() const { return last_item_end_; }
 
  private:
   int Peek(Where where);  // next byte, or -1 at the end of the data
   int Get(Where where);
   void RequireInput(Where where);
+  std::string EndItem(ItemEnd end, std::string& item);  // notes how the item ended
 
   Disk& disk_;
   std::unique_ptr<DiskReader> reader_;
@@ -51,6 +58,7 @@ class TextFile {
   size_t block_size_ = 0;
   size_t block_pos_ = 0;
   bool at_data_end_ = false;
+  ItemEnd last_item_end_ = ItemEnd::kLine;
 };
 
 /// True when a quoted record of `text` reads back as `text`: the record has no escape for a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/fakes.h"
@@ -84,6 +85,24 @@ TEST(ItemReading, At255CharactersTheItemEndsWithoutItsSeparator) {
   EXPECT_EQ(items[0], std::string(255, 'x'));
   EXPECT_EQ(items[1], std::string(45, 'x'));
   EXPECT_EQ(items[2], "Y");
+}
+
+TEST(ItemReading, EachItemTellsWhatEndedIt) {
+  using End = TextFile::ItemEnd;
+  Fixture f("A,B\r\n\"Q\"x\n" + std::string(256, 'L') + "\r\n\"Z\"");
+  EXPECT_EQ(f.file.last_item_end(), End::kLine);
+  std::vector<std::pair<std::string, End>> read;
+  while (!f.file.AtEnd()) {
+    std::string item = f.file.ReadItem();
+    read.emplace_back(item.substr(0, 3), f.file.last_item_end());
+  }
+  EXPECT_EQ(read, (std::vector<std::pair<std::string, End>>{{"A", End::kComma},
+                                                            {"B", End::kLine},
+                                                            {"Q", End::kNone},
+                                                            {"x", End::kLine},
+                                                            {"LLL", End::kNone},
+                                                            {"L", End::kLine},
+                                                            {"Z", End::kLine}}));
 }
 
 TEST(LineReading, Lines) {

@@ -47,6 +47,82 @@ TEST(FileEntry, DateHyphensInColumns26And29DecideAlone) {
   EXPECT_EQ(FileNameOf(ListingLine("COMMAND", "COM")), "COMMAND  COM");
 }
 
+// Lines as the directory commands of DOS 2 to 6.22, PC DOS, Windows 95, FreeDOS (FreeCOM),
+// DOSBox and 4DOS write them, and the file name each gives, empty where the line is no entry.
+// Each line is read on its own, through the item reading, so that a size with commas comes in
+// several items: only the first of them is an entry.
+TEST(ListingLines, EveryDosLayoutGivesItsFileNames) {
+  struct Case {
+    const char* kind;
+    std::string line;
+    std::string name;
+  } cases[] = {
+      {"PC DOS 2.00", "COMMAND  COM    17792  10-20-83  12:00p", "COMMAND  COM"},
+      {"PC DOS 3.00", "COMMAND  COM    22042   8-14-84   8:00a", "COMMAND  COM"},
+      {"PC DOS 3.00", "GAMES        <DIR>      1-02-90   9:30a", "GAMES       "},
+      {"PC DOS 3.00", " Volume in drive A has no label", ""},
+      {"PC DOS 3.00", " Directory of  A:\\", ""},
+      {"PC DOS 3.00", "       23 File(s)     10240 bytes free", ""},
+      {"disk catalogue", "COMMAND  COM     47845  04-09-91   5:00a", "COMMAND  COM"},
+      {"disk catalogue", "MULTIKEY COM     32971  05-19-89   5:53p", "MULTIKEY COM"},
+      {"MS-DOS 6.22", " Volume in drive C is MS-DOS_6", ""},
+      {"MS-DOS 6.22", " Volume Serial Number is 0C09-23F0", ""},
+      {"MS-DOS 6.22", " Directory of C:\\", ""},
+      {"MS-DOS 6.22", "COMMAND  COM        54,645 05-31-94   6:22a", "COMMAND  COM"},
+      {"MS-DOS 6.22", "DOS          <DIR>         03-10-95  10:44a", "DOS         "},
+      {"MS-DOS 6.22", "WINA20   386         9,349 05-31-94   6:22a", "WINA20   386"},
+      {"MS-DOS 6.22", "WIN386   SWP     5,242,880 03-10-95  10:45a", "WIN386   SWP"},
+      {"MS-DOS 6.22", "IO       SYS          40774 05-31-94   6:22a", "IO       SYS"},
+      {"MS-DOS 6.22", "        9 file(s)        301,234 bytes", ""},
+      {"MS-DOS 6.22", "                      1,213,952 bytes free", ""},
+      {"Windows 95", "COMMAND  COM        93,880  08-24-96 11:11a COMMAND.COM", "COMMAND  COM"},
+      {"Windows 95", "PROGRA~1     <DIR>        08-24-96 11:12a Program Files", "PROGRA~1    "},
+      {"FreeCOM", " Volume in drive C is FREEDOS2024", ""},
+      {"FreeCOM", " Volume Serial Number is 1A2B-3C4D", ""},
+      {"FreeCOM", "KERNEL   SYS        45,450  05-01-24 12:00p", "KERNEL   SYS"},
+      {"FreeCOM", "FDOS                 <DIR>  05-01-24 12:00p", "FDOS        "},
+      {"FreeCOM /Y", "COMMAND  COM        87,210  05-01-2024 12:00p", "COMMAND  COM"},
+      {"FreeCOM", "         3 file(s)          1,234 bytes", ""},
+      {"FreeCOM", "         1 dir(s)       1,213,952 bytes free", ""},
+      {"DOSBox", " Directory of C:\\.", ""},
+      {"DOSBox", "AUTOEXEC BAT              1,024 24-12-2026 12:05", "AUTOEXEC BAT"},
+      {"DOSBox", "GAMES          <DIR>            24-12-2026 12:05", "GAMES       "},
+      {"DOSBox", "    3 File(s)             1,024 Bytes.", ""},
+      {"DOSBox", "    2 Dir(s)        262,111,744 Bytes free.", ""},
+      {"4DOS", " Volume in drive C is MS-DOS_6    Serial number is 1A2B:3C4D", ""},
+      {"4DOS", " Directory of  C:\\*.*", ""},
+      {"4DOS", "COMMAND  COM     54,645   5-31-94   6:22", "COMMAND  COM"},
+      {"4DOS", "4DOS     COM    170,560   6-02-95   7:50  4DOS command interpreter",
+       "4DOS     COM"},
+      {"4DOS", "     67,089 bytes in 3 files and 1 dir    69,632 bytes allocated", ""},
+      {"4DOS", "  1,213,952 bytes free", ""},
+      {"DIR /W", "[DOS]          COMMAND.COM    CONFIG.SYS", ""},
+      {"DIR /B", "COMMAND.COM", ""},
+      {"DIR /S", "Total files listed:", ""},
+      {"empty", "", ""},
+      {"sizes grouped wrongly", "BIG      DAT   1,23,456 01-02-90  12:00p", ""},
+      {"sizes grouped wrongly", "BIG      DAT   1234,567 01-02-90  12:00p", ""},
+      {"mixed separators", "BIG      DAT   1,234.567 01-02-90  12:00p", ""},
+      {"a year of three digits", "A        TXT         12 01-02-199  12:00p", ""},
+      {"no blank before the date", "A        TXT        1201-02-90  12:00p", ""},
+      {"a name of nine letters", "LONGNAMEX TXT        12 01-02-90  12:00p", ""},
+      {"an extension of four", "A        TEXT        12 01-02-90  12:00p", ""},
+      {"no size", "A        TXT            01-02-90  12:00p", ""},
+      // The date columns decide for every item, also for one that a comma began.
+      {"date columns after a comma", "NOTE," + ListingLine("OTHER", "TXT"), Name12("OTHER", "TXT")},
+  };
+  for (const Case& c : cases) {
+    ProgramHarness h;
+    h.dir().WriteFile("KWF", c.line + "\r\n");
+    DirectoryTables tables;
+    ReadListingInOrder(h.machine().file, tables);
+    std::vector<std::string> names = {c.name, ""};
+    EXPECT_EQ(Names(tables, 1, 2), names) << c.kind << ": " << c.line;
+    ReadFileEntries(h.machine().file, tables);
+    EXPECT_EQ(Names(tables, 1, 2), names) << c.kind << ": " << c.line << " (file order)";
+  }
+}
+
 TEST(ListingReadings, ThreeFilesAndTheListingsOwnLine) {
   ProgramHarness h;
   h.dir().WriteFile(
@@ -80,17 +156,39 @@ TEST(ListingReadings, LongListingStopsAt115ItemsOr115Entries) {
   EXPECT_EQ(tables.name(115), Name12("F115", "TXT"));
 }
 
-TEST(ListingReadings, LineWithACommaGivesTwoItemsAndNoEntry) {
+TEST(ListingReadings, LineThatACommaDividesIsJudgedWholeAndGivesOneEntry) {
   ProgramHarness h;
   h.dir().WriteFile(
       "KWF", ListingFile({"BIG      DAT   1,234,567   1-02-90  12:00p", ListingLine("A", "TXT")}));
   DirectoryTables tables;
   ReadListingInOrder(h.machine().file, tables);
-  EXPECT_EQ(Names(tables, 1, 2), (std::vector<std::string>{Name12("A", "TXT"), ""}));
+  EXPECT_EQ(Names(tables, 1, 3),
+            (std::vector<std::string>{Name12("BIG", "DAT"), Name12("A", "TXT"), ""}));
   EXPECT_EQ(tables.entry(5), "BIG      DAT   1");
   EXPECT_EQ(tables.entry(6), "234");
+  EXPECT_EQ(tables.entry(7), "567   1-02-90  12:00p");
   ReadFileEntries(h.machine().file, tables);
-  EXPECT_EQ(Names(tables, 1, 2), (std::vector<std::string>{Name12("A", "TXT"), ""}));
+  EXPECT_EQ(Names(tables, 1, 3),
+            (std::vector<std::string>{Name12("BIG", "DAT"), Name12("A", "TXT"), ""}));
+  EXPECT_EQ(tables.entry(1), "BIG      DAT   1");
+}
+
+// Commas far beyond the length of a listing line: the line's first item is judged by the start
+// of the line, every further item by its own date columns.
+TEST(ListingReadings, LineThatCommasDivideIntoHundredsOfItems) {
+  std::string commas;
+  for (int i = 0; i < 300; ++i) commas += ",y";
+  ProgramHarness h;
+  h.dir().WriteFile("KWF", "BIG      DAT   1,234,567   1-02-90  12:00p" + commas + "," +
+                               ListingLine("OTHER", "TXT") + "\r\n" + ListingLine("A", "TXT") +
+                               "\r\n");
+  DirectoryTables tables;
+  ReadFileEntries(h.machine().file, tables);
+  EXPECT_EQ(Names(tables, 1, 4),
+            (std::vector<std::string>{Name12("BIG", "DAT"), Name12("OTHER", "TXT"),
+                                      Name12("A", "TXT"), ""}));
+  ReadListingInOrder(h.machine().file, tables);  // 115 items, all of the first line
+  EXPECT_EQ(Names(tables, 1, 2), (std::vector<std::string>{Name12("BIG", "DAT"), ""}));
 }
 
 TEST(ListingReadings, MissingListingIsAnError) {

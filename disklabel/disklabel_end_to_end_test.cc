@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,8 +12,11 @@ namespace talven::disklabel {
 namespace {
 
 using testing::E;
+using testing::ExecutableRun;
+using testing::kFonts5And0;
 using testing::ListingFile;
 using testing::ListingLine;
+using testing::Name12;
 using testing::RunExecutable;
 using testing::ScopedTempDir;
 
@@ -127,6 +131,194 @@ TEST(VeldraExecutables, EndsOfARun) {
   EXPECT_NE(missing.out.find("WHICH OPTION DO YOU WISH ? 2\n\nError 53  at pgm-ctr:"),
             std::string::npos)
       << missing.out;
+}
+
+// One file or subdirectory of a disk, as a listing shows it.
+struct DiskFile {
+  std::string name;
+  std::string extension;
+  long size;
+  bool directory;
+};
+
+/// printf into a string; the listings' lines are short.
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
+/// `size` in digits grouped in threes by commas, as later DOS versions write sizes.
+std::string Grouped(long size) {
+  std::string digits = std::to_string(size);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+  return digits;
+}
+
+// How one DOS writes a listing: the lines above the entries, an entry line, the closing lines.
+struct ListingLayout {
+  const char* kind;
+  const char* header;
+  std::string (*entry)(const DiskFile&);
+  std::string (*closing)(int files, int directories, long bytes);
+};
+
+const ListingLayout kLayouts[] = {
+    {"PC DOS 3.00", "\r\n Volume in drive B has no label\r\n Directory of  B:\\\r\n\r\n",
+     [](const DiskFile& f) {
+       std::string size = f.directory ? " <DIR>    " : Format("%10ld", f.size);
+       return Format("%-8s %-3s%s %8s  12:00p", f.name.c_str(), f.extension.c_str(), size.c_str(),
+                     "1-02-90");
+     },
+     [](int files, int directories, long) {
+       return Format("%9d File(s)    123904 bytes free\r\n", files + directories);
+     }},
+    {"disk catalogue", "\r\n Volume in drive B is SHAREWARE\r\n Directory of  B:\\\r\n\r\n",
+     [](const DiskFile& f) {
+       std::string size = f.directory ? " <DIR>    " : Format("%10ld", f.size);
+       return Format("%-8s %-3s%s  %8s  12:00p", f.name.c_str(), f.extension.c_str(), size.c_str(),
+                     "01-02-90");
+     },
+     [](int files, int directories, long) {
+       return Format("%9d File(s)     23552 bytes free\r\n", files + directories);
+     }},
+    {"MS-DOS 6.22",
+     "\r\n Volume in drive B is LABELS\r\n Volume Serial Number is 0C09-23F0\r\n"
+     " Directory of B:\\\r\n\r\n",
+     [](const DiskFile& f) {
+       std::string size =
+           f.directory ? Format("%-13s", "<DIR>") : Format("%13s", Grouped(f.size).c_str());
+       return Format("%-8s %-3s %s 01-02-90  12:00p", f.name.c_str(), f.extension.c_str(),
+                     size.c_str());
+     },
+     [](int files, int, long bytes) {
+       return Format("%9d file(s)%15s bytes\r\n", files, Grouped(bytes).c_str()) +
+              Format("%31s bytes free\r\n", "1,213,952");
+     }},
+    {"FreeCOM",
+     " Volume in drive B is LABELS\r\n Volume Serial Number is 1A2B-3C4D\r\n"
+     " Directory of B:\\\r\n\r\n",
+     [](const DiskFile& f) {
+       std::string size =
+           f.directory ? "        <DIR> " : Format("   %10s ", Grouped(f.size).c_str());
+       return Format("%-8s %-3s %s 01-02-90 12:00p", f.name.c_str(), f.extension.c_str(),
+                     size.c_str());
+     },
+     [](int files, int directories, long bytes) {
+       return Format("%10d file(s)   %12s bytes\r\n", files, Grouped(bytes).c_str()) +
+              Format("%10d dir(s) %15s bytes free\r\n", directories, "1,213,952");
+     }},
+    {"DOSBox", " Volume in drive B is LABELS\r\n Directory of B:\\.\r\n\r\n",
+     [](const DiskFile& f) {
+       std::string size =
+           f.directory ? Format("%-16s", "<DIR>") : Format("%16s", Grouped(f.size).c_str());
+       return Format("%-8s %-3s   %s 02-01-1990 12:00", f.name.c_str(), f.extension.c_str(),
+                     size.c_str());
+     },
+     [](int files, int directories, long bytes) {
+       return Format("%5d File(s) %17s Bytes.\r\n", files, Grouped(bytes).c_str()) +
+              Format("%5d Dir(s)  %17s Bytes free.\r\n", directories, "262,111,744");
+     }},
+    {"4DOS",
+     "\r\n Volume in drive B is LABELS    Serial number is 1A2B:3C4D\r\n"
+     " Directory of  B:\\*.*\r\n\r\n",
+     [](const DiskFile& f) {
+       std::string size =
+           f.directory ? Format("%-10s", "<DIR>") : Format("%10s", Grouped(f.size).c_str());
+       return Format("%-8s %-3s %s  %8s  12:00", f.name.c_str(), f.extension.c_str(), size.c_str(),
+                     "1-02-90");
+     },
+     [](int files, int directories, long bytes) {
+       return Format("%11s bytes in %d files and %d dirs    %s bytes allocated\r\n",
+                     Grouped(bytes).c_str(), files, directories, Grouped(bytes).c_str()) +
+              Format("%11s bytes free\r\n", "1,213,952");
+     }},
+};
+
+/// 45 entries, more than either build prints: files of every size from a few bytes to more than
+/// a million (one, two and three parts between commas), some subdirectories, and the listing's
+/// own line third.
+std::vector<DiskFile> FortyFiveFiles() {
+  const char* extensions[] = {"TXT", "COM", "", "EXE", "DOC"};
+  std::vector<DiskFile> files;
+  for (long i = 1; i <= 45; ++i) {
+    bool directory = i % 9 == 0;
+    files.push_back(
+        {Format("N%02ld", i), directory ? "" : extensions[i % 5], i * i * i * 13, directory});
+  }
+  files[2] = {"KWF", "", 0, false};
+  return files;
+}
+
+std::string ListingIn(const ListingLayout& layout, const std::vector<DiskFile>& files) {
+  std::string text = layout.header;
+  int file_count = 0, directory_count = 0;
+  long bytes = 0;
+  for (const DiskFile& f : files) {
+    text += layout.entry(f) + "\r\n";
+    f.directory ? ++directory_count : ++file_count;
+    bytes += f.directory ? 0 : f.size;
+  }
+  return text + layout.closing(file_count, directory_count, bytes);
+}
+
+ExecutableRun RunWithListing(const char* program, const std::string& keys,
+                             const std::string& listing) {
+  ScopedTempDir dir;
+  dir.WriteFile("FNUM", kFonts5And0);
+  dir.WriteFile("KWF", listing);
+  return RunExecutable(program, keys, dir);
+}
+
+struct Build {
+  const char* program;
+  size_t list_size;
+};
+constexpr Build kBuilds[] = {{"VELDRA5", 40}, {"VELDRA1", 30}};
+
+// Keys for a one-line title ABC and then the bottom choice; after the label no repeat, then the
+// end at the font display.
+std::string LabelKeys(const std::string& bottom) { return "\n1\n3\n\nABC\n" + bottom + "\nq\n"; }
+
+// A listing from any DOS gives the label and the screens that the same files give in the
+// layout of the first DOS versions, in both builds: choice 2 with the names in the listing's
+// order, as many as the build prints, and choice 3 with a move and the printed list of further
+// files.
+TEST(VeldraExecutables, ListingsOfEveryDosGiveTheSameLabels) {
+  const std::vector<DiskFile> files = FortyFiveFiles();
+  const std::string reference = ListingIn(kLayouts[0], files);
+  ASSERT_EQ(reference.find(","), std::string::npos);
+  const std::string choice2 = LabelKeys("2\n"), choice3 = LabelKeys("3\n2\n5\nf\nQ\n");
+  for (const Build& build : kBuilds) {
+    ExecutableRun in_order = RunWithListing(build.program, choice2, reference);
+    ExecutableRun arranged = RunWithListing(build.program, choice3, reference);
+    ASSERT_EQ(in_order.status, 0) << in_order.err;
+    ASSERT_EQ(arranged.status, 0) << arranged.err;
+    // What the reference gives: the first names of the listing, the KWF line left out.
+    std::vector<std::string> names;
+    for (const DiskFile& f : files) {
+      if (f.name != "KWF") names.push_back(Name12(f.name, f.extension));
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(in_order.printed.find(names[i]) != std::string::npos, i < build.list_size)
+          << build.program << " " << names[i];
+    }
+    EXPECT_NE(arranged.out.find(" 5 . " + Name12("N02", "")), std::string::npos) << arranged.out;
+    EXPECT_NE(arranged.printed.find(" 45 . " + names.back()), std::string::npos);
+
+    for (const ListingLayout& layout : kLayouts) {
+      std::string listing = ListingIn(layout, files);
+      ExecutableRun run2 = RunWithListing(build.program, choice2, listing);
+      EXPECT_EQ(run2.status, 0) << run2.err;
+      EXPECT_EQ(run2.printed, in_order.printed) << build.program << " " << layout.kind;
+      EXPECT_EQ(run2.out, in_order.out) << build.program << " " << layout.kind;
+      ExecutableRun run3 = RunWithListing(build.program, choice3, listing);
+      EXPECT_EQ(run3.status, 0) << run3.err;
+      EXPECT_EQ(run3.printed, arranged.printed) << build.program << " " << layout.kind;
+      EXPECT_EQ(run3.out, arranged.out) << build.program << " " << layout.kind;
+    }
+  }
 }
 
 }  // namespace
