@@ -33,8 +33,9 @@ foreach(guide README.md disklabel/README.md envelope/README.md cmdsend/README.md
   endif()
 endforeach()
 
-# The copyright in Debian's machine-readable form, and the changelog compressed as Debian wants
-# it (gzip -9n: no name or time stamp, so the same sources give the same bytes).
+# The copyright in Debian's machine-readable form, the changelog compressed as Debian wants it
+# (gzip -9n: no name or time stamp, so the same sources give the same bytes), and LICENSE, which
+# the programs' closing notice names as the file of the licence text.
 set(TALVEN_MAINTAINER "TALVEN developers <talven@example.org>"
     CACHE STRING "The maintainer named in the Debian package and its changelog")
 find_program(TALVEN_GZIP gzip REQUIRED)
@@ -45,8 +46,8 @@ add_custom_command(
   DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog
   COMMENT "Compressing the changelog")
 add_custom_target(talven_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/debian/copyright
+              ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/Manual.cmake)
 
