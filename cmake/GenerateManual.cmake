@@ -1,10 +1,15 @@
 # cmake -P: writes the manual pages from man/ (see cmake/Manual.cmake).
 # Takes SOURCE_DIR, OUTPUT_DIR, PAGES, VERSION, DATE, HELP_PROGRAM (a built program whose --help
-# lists the printer targets) and GZIP.
+# lists the printer targets; ALL for pages with every target and setting, which a test checks)
+# and GZIP.
 
-execute_process(COMMAND ${HELP_PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${HELP_PROGRAM} --help failed: ${status}")
+if(HELP_PROGRAM STREQUAL "ALL")
+  set(every_text ON)
+else()
+  execute_process(COMMAND ${HELP_PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${HELP_PROGRAM} --help failed: ${status}")
+  endif()
 endif()
 
 # The printer targets (man/targets/) and the settings (man/settings/) are one file each, which
@@ -23,7 +28,7 @@ foreach(folder targets settings)
       message(FATAL_ERROR "${file}: the first line must say when it is listed")
     endif()
     string(FIND "${help}" "${CMAKE_MATCH_1}" found)
-    if(NOT found EQUAL -1)
+    if(every_text OR NOT found EQUAL -1)
       string(CONFIGURE "${text}" text @ONLY)
       string(APPEND ${variable} "${text}")
     endif()

@@ -41,12 +41,19 @@ file(MAKE_DIRECTORY ${TALVEN_MAN_OUTPUT_DIR}/links)
 file(CREATE_LINK VELDRA5.1.gz ${TALVEN_MAN_OUTPUT_DIR}/links/VELDRA1.1.gz SYMBOLIC)
 install(FILES ${TALVEN_MAN_OUTPUT_DIR}/links/VELDRA1.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# Every page renders without a warning from groff or man (needs man-db and groff-base).
+# Every page renders without a warning from man and groff (needs man-db and groff-base); so does
+# every page with all the targets and settings of man/, including those this build lacks.
 find_program(TALVEN_MAN man)
 if(TALVEN_MAN)
   foreach(page ${TALVEN_MAN_PAGES})
     add_test(NAME manual.${page}
-             COMMAND sh -c "out=$(LC_ALL=C.UTF-8 MANWIDTH=80 \"$1\" --warnings -E UTF-8 -l \"$2\" 2>&1 >/dev/null); [ -z \"$out\" ] || { printf '%s\\n' \"$out\"; exit 1; }"
-                     sh ${TALVEN_MAN} ${TALVEN_MAN_OUTPUT_DIR}/${page})
+             COMMAND ${CMAKE_COMMAND} -DOUTPUT_DIR=${TALVEN_MAN_OUTPUT_DIR} -DPAGES=${page}
+                     -DMAN=${TALVEN_MAN} -P ${CMAKE_CURRENT_LIST_DIR}/CheckManual.cmake)
   endforeach()
+  string(REPLACE ";" "," pages "${TALVEN_MAN_PAGES}")
+  add_test(NAME manual.every_target
+           COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${TALVEN_MAN_SOURCE_DIR}
+                   -DOUTPUT_DIR=${CMAKE_BINARY_DIR}/man-every-target -DPAGES=${pages}
+                   -DVERSION=${PROJECT_VERSION} -DDATE=${TALVEN_RELEASE_DATE} -DGZIP=${TALVEN_GZIP}
+                   -DMAN=${TALVEN_MAN} -P ${CMAKE_CURRENT_LIST_DIR}/CheckManual.cmake)
 endif()
