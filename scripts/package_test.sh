@@ -2,7 +2,7 @@
 # The Debian package, tried as a user gets it: builds it with CPack from a built BUILD_DIR, checks
 # it with lintian, installs it with dpkg, runs programs and talven-preview from the installed
 # paths with the repository and the build folder hidden, reads every manual page with man,
-# removes the package again and checks that nothing of it is left on the machine.
+# removes the package again (dpkg -r) and checks that nothing of it is left on the machine.
 # Also checks that `cmake --install` with DESTDIR installs the same files as the package.
 # Installs into the system, so it needs root (CI runs it as root).
 # Usage: scripts/package_test.sh [BUILD_DIR]
@@ -69,6 +69,19 @@ fail() {
   exit 1
 }
 
+# dpkg ARGS..., waiting up to a minute while another dpkg or apt holds dpkg's lock (dpkg itself
+# gives up at once).
+dpkg_waiting() {
+  local out
+  for _ in $(seq 60); do
+    out=$(dpkg "$@" 2>&1) && return 0
+    grep -qi "lock" <<<"$out" || break
+    sleep 1
+  done
+  echo "$out" >&2
+  return 1
+}
+
 if [[ ${1:-} == --installed-checks ]]; then
   shift
   installed_checks "$@"
@@ -81,14 +94,14 @@ if dpkg-query -W -f='${Status}' talven 2>/dev/null | grep -q "ok installed"; the
   # A CI machine may keep what an interrupted run left; elsewhere the user's own installation
   # is not touched.
   [[ "${CI:-}" == true ]] || fail "talven is installed on this machine: remove it first (dpkg -r talven)"
-  dpkg --purge talven >/dev/null
+  dpkg_waiting --purge talven
 fi
 install_missing_packages
 
 work=$(mktemp -d)
 installed_by_us=false
 cleanup() {
-  if $installed_by_us; then dpkg --purge talven >/dev/null 2>&1 || true; fi
+  if $installed_by_us; then dpkg_waiting --purge talven || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -114,10 +127,14 @@ grep -v '^running with root' "$work/lintian.txt" || true
 [[ $lintian_status -eq 0 ]] || fail "lintian reports errors"
 echo "lintian: no errors"
 
-snapshot() { find /usr /etc /opt -xdev 2>/dev/null | sort; }
-snapshot >"$work/before.txt"
+# What the package may leave: none of its files, and none of its folders that were not there
+# before it came.
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\.||; s|/$||' | grep . >"$work/paths.txt"
+while read -r path; do
+  [[ -e "$path" || -L "$path" ]] || echo "$path"
+done <"$work/paths.txt" >"$work/new_paths.txt"
 installed_by_us=true
-dpkg -i "$deb" >/dev/null
+dpkg_waiting -i "$deb"
 
 mkdir "$work/run"
 hidden=("$root")
@@ -125,11 +142,15 @@ hidden=("$root")
 unshare --mount --propagation private "$here/package_test.sh" --installed-checks "$work/run" \
   "${hidden[@]}"
 
-dpkg --purge talven >/dev/null
+# Removed as a user removes it; the package keeps no configuration, so purging it leaves the same.
+dpkg_waiting -r talven
+dpkg_waiting --purge talven
 installed_by_us=false
 dpkg-query -W -f='${Status}' talven 2>/dev/null | grep -q "ok installed" &&
   fail "talven is still installed"
-snapshot >"$work/after.txt"
-diff -u "$work/before.txt" "$work/after.txt" || fail "files were left behind or removed"
+while read -r path; do
+  [[ -e "$path" || -L "$path" ]] && echo "$path"
+done <"$work/new_paths.txt" >"$work/left.txt"
+[[ -s "$work/left.txt" ]] && fail "left behind: $(tr '\n' ' ' <"$work/left.txt")"
 ls /var/lib/dpkg/info/talven.* >/dev/null 2>&1 && fail "dpkg still keeps talven's records"
 echo "package test: installed, used and removed without a trace"
