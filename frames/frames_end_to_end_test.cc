@@ -48,7 +48,7 @@ TEST(FramesExecutables, HelpAndUsage) {
   EXPECT_NE(help.out.find("TALVEN_DRIVE_B"), std::string::npos);
   auto usage = RunExecutable("BOXFRAME -x", "", dir);
   EXPECT_EQ(usage.status, 2);
-  EXPECT_EQ(usage.err, "usage: BOXFRAME [--help]\n");
+  EXPECT_EQ(usage.err, "usage: BOXFRAME [--help | --version]\n");
   EXPECT_EQ(usage.printed, "");
 }
 

@@ -14,6 +14,7 @@
 #include "platform/posix_disk.h"
 #include "platform/printer_target.h"
 #include "platform/stop_request.h"
+#include "talven_version.h"
 
 namespace talven {
 namespace {
@@ -28,14 +29,15 @@ class RealSleeper : public Sleeper {
 };
 
 void PrintHelp(const ProgramInfo& info) {
-  std::string text = std::string(info.name) + ": " + std::string(info.description) +
-                     "\n\nUsage: " + std::string(info.name) +
-                     " [--help]\n\nThe dialogue runs on the terminal, or reads its answers from "
-                     "standard input\nwhen that is not a terminal.\n\nSettings (environment "
-                     "variables):\n" +
+  const std::string name(info.name);
+  std::string text = name + ": " + std::string(info.description) + "\n\nUsage: " + name +
+                     " [--help | --version]\n\nThe dialogue runs on the terminal, or reads its "
+                     "answers from standard input\nwhen that is not a terminal.\n\nSettings "
+                     "(environment variables):\n" +
                      PrinterTargetHelp() +
                      "  TALVEN_DRIVE_B  the directory that stands for drive B: (default: the "
-                     "current\n                  directory).\n";
+                     "current\n                  directory).\n\nThe manual: man " +
+                     name + "; the whole suite: man talven.\n" + VersionLine(info.name);
   std::fputs(text.c_str(), stdout);
 }
 
@@ -47,7 +49,11 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
       PrintHelp(info);
       return kExitNormal;
     }
-    std::fprintf(stderr, "usage: %.*s [--help]\n", static_cast<int>(info.name.size()),
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::fputs(VersionLine(info.name).c_str(), stdout);
+      return kExitNormal;
+    }
+    std::fprintf(stderr, "usage: %.*s [--help | --version]\n", static_cast<int>(info.name.size()),
                  info.name.data());
     return kExitUsage;
   }

@@ -1,13 +1,25 @@
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "preview_options.h"
 #include "release_font_caches.h"
 #include "run_preview.h"
+#include "talven_version.h"
+
+namespace {
+
+constexpr char kName[] = "talven-preview";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace talven::preview;
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::cout << talven::VersionLine(kName);
+    return 0;
+  }
   std::string error;
   const auto options = ParsePreviewOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
@@ -15,7 +27,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->help) {
-    std::cout << kUsage;
+    std::cout << kUsage << "  --version  show the version\n\nThe manual: man talven-preview.\n"
+              << talven::VersionLine(kName);
     return 0;
   }
   const int status = RunPreview(*options, std::cerr);

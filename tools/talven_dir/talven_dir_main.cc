@@ -14,12 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "talven_version.h"
 #include "tools/talven_dir/directory_reader.h"
 #include "tools/talven_dir/listing_format.h"
 
 namespace {
 
 constexpr const char kUsage[] = "usage: talven-dir DIRECTORY [OUTPUT]\n";
+constexpr const char kName[] = "talven-dir";
 
 constexpr const char kHelp[] =
     "usage: talven-dir DIRECTORY [OUTPUT]\n"
@@ -30,7 +32,9 @@ constexpr const char kHelp[] =
     "\n"
     "Names that do not fit the DOS form of 8 characters and an extension of 3 are shortened like\n"
     "LONGFI~1.TXT; the same directory always gives the same names. Hidden entries (names that\n"
-    "begin with a dot) are left out. Lines end with CR LF.\n";
+    "begin with a dot) are left out. Lines end with CR LF.\n"
+    "\n"
+    "talven-dir --version shows the version. The manual: man talven-dir.\n";
 
 // Writes all of `text` to `fd`; false with errno set when the system refuses.
 bool WriteAll(int fd, std::string_view text) {
@@ -89,7 +93,11 @@ bool WriteListing(const std::string& output, const std::string& text, std::strin
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::cout << kHelp;
+    std::cout << kHelp << talven::VersionLine(kName);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::cout << talven::VersionLine(kName);
     return 0;
   }
   if (argc < 2 || argc > 3 || argv[1][0] == '\0' || (argc == 3 && argv[2][0] == '\0')) {
