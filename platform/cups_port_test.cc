@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_ipp_server.h"
+#include "testing/fake_ipp_server.h"
 
 namespace talven {
 namespace {

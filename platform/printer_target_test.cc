@@ -1,9 +1,6 @@
 #include "platform/printer_target.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +10,10 @@
 
 #include "platform/cups_port.h"
 #include "platform/device_port.h"
-#include "platform/fake_ipp_server.h"
 #include "platform/file_port.h"
 #include "platform/socket_port.h"
+#include "testing/fake_ipp_server.h"
+#include "testing/loopback_listener.h"
 #include "testing/program_harness.h"
 
 namespace talven {
@@ -88,28 +86,15 @@ TEST(PrinterTarget, AProgramPrintsToANetworkPrinter) {
   auto to_file = RunWithPrinter("VELDRA3", "out.prn", "12\r", dir);
   ASSERT_EQ(to_file.status, 0);
 
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-  listen(listener, 1);
+  testing::LoopbackListener listener;
   std::string received;
   std::thread printer([&] {
-    int connection = accept(listener, nullptr, nullptr);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(connection, buffer, sizeof buffer)) > 0) {
-      received.append(buffer, static_cast<size_t>(got));
-    }
+    int connection = listener.Accept();
+    received = testing::ReadUntilEnd(connection);
     close(connection);
   });
-  auto run = RunWithPrinter(
-      "VELDRA3", "socket://127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "12\r", dir);
+  auto run = RunWithPrinter("VELDRA3", "socket://" + listener.address(), "12\r", dir);
   printer.join();
-  close(listener);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(received, dir.ReadFile("out.prn"));

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/loopback_listener.h"
+
 namespace talven::testing {
 
 /// A print spooler on 127.0.0.1 that speaks just enough IPP over HTTP for libcups to look up
@@ -35,8 +37,7 @@ class FakeIppServer {
 
   std::string queue_;
   std::string refusal_;
-  int listener_ = -1;
-  int port_ = 0;
+  LoopbackListener listener_;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::vector<Request> requests_;
