@@ -94,6 +94,59 @@ TEST(SocketPort, APrinterThatStopsTakingBytes) {
   close(connection);
 }
 
+TEST(SocketPort, APrinterThatAcceptsButNeverReadsIsATimeOutDuringTheRun) {
+  // The kernel takes the statement, but the printer acknowledges only what fits its small
+  // buffer: the rest stays unacknowledged.
+  Listener printer(4, 4096);
+  int connection = -1;
+  std::thread server([&] { connection = printer.Accept(); });
+  SocketPort port(printer.target(), {.connect_ms = 5000, .stall_ms = 300, .finish_ms = 200});
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(port.Write(std::string(12000, 'x')).status, PrinterStatus::kOk);
+  server.join();
+  // The statements that follow are small and fit the kernel's buffer; one of them finds that
+  // nothing more was acknowledged for the stall time, and fails whole.
+  PortResult result{0, PrinterStatus::kOk};
+  while (result.status == PrinterStatus::kOk &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    result = port.Write("next statement");
+  }
+  EXPECT_EQ(result.status, PrinterStatus::kTimeout);
+  EXPECT_EQ(result.accepted, 0u);
+  // Not before the stall time.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  close(connection);
+}
+
+TEST(SocketPort, APrinterThatReadsSlowlyIsNoTimeOut) {
+  // Each statement finds bytes unacknowledged, but fewer each time.
+  Listener printer(4, 4096);
+  std::string received;
+  std::thread server([&] {
+    int connection = printer.Accept();
+    char buffer[1024];
+    ssize_t got;
+    while ((got = read(connection, buffer, sizeof buffer)) > 0) {
+      received.append(buffer, static_cast<size_t>(got));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    close(connection);
+  });
+  SocketPort port(printer.target(), {.connect_ms = 5000, .stall_ms = 300, .finish_ms = 5000});
+  std::string sent;
+  for (int i = 0; i < 8; ++i) {
+    std::string statement(12000, static_cast<char>('a' + i));
+    EXPECT_EQ(port.Write(statement).status, PrinterStatus::kOk) << i;
+    sent += statement;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string message;
+  EXPECT_TRUE(port.Finish(&message)) << message;
+  server.join();
+  EXPECT_TRUE(received == sent) << received.size();
+}
+
 TEST(SocketPort, APrinterThatClosesAfterSomeBytes) {
   Listener printer;
   std::string received;

@@ -108,8 +108,8 @@ void WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-FakeIppServer::FakeIppServer(std::string queue, std::string refusal)
-    : queue_(std::move(queue)), refusal_(std::move(refusal)) {
+FakeIppServer::FakeIppServer(std::string queue, int job_status)
+    : queue_(std::move(queue)), job_status_(job_status) {
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -238,10 +238,8 @@ std::string FakeIppServer::Respond(const Request& request, int request_id, int v
     PutAttribute(groups, kBoolean, "printer-is-accepting-jobs", std::string(1, '\1'));
     PutAttribute(groups, kMimeType, "document-format-supported", "application/octet-stream");
     PutAttribute(groups, kMimeType, "", "application/vnd.cups-raw");
-  } else if (request.operation == kCreateJob && !refusal_.empty()) {
-    status = 0x0506;  // server-error-not-accepting-jobs
-    PutAttribute(groups, kText, "status-message", refusal_);
   } else if (request.operation == kCreateJob || request.operation == kSendDocument) {
+    status = job_status_;
     groups.push_back(static_cast<char>(kJobGroup));
     PutAttribute(groups, kInteger, "job-id", Int32(42));
     PutAttribute(groups, kUri, "job-uri", "ipp://" + address() + "/jobs/42");
