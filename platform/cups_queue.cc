@@ -9,8 +9,7 @@
 #include <cups/cups.h>
 #include <dlfcn.h>
 
-#include <cerrno>
-#include <cstring>
+#include <chrono>
 #include <ctime>
 
 #include "platform/cups_port.h"
@@ -127,15 +126,25 @@ class Connection {
 
  private:
   // Called by libcups each time the scheduler has been silent for kWaitSlice: true to wait on.
+  // The connection's activity time counts in whole seconds; the silence is timed from the
+  // first call after it last changed.
   static int KeepWaiting(http_t* http, void* data) {
     auto* self = static_cast<Connection*>(data);
-    if (std::time(nullptr) - self->cups_.GetActivity(http) < kAnswerSeconds) return 1;
+    auto now = std::chrono::steady_clock::now();
+    time_t activity = self->cups_.GetActivity(http);
+    if (activity != self->activity_) {
+      self->activity_ = activity;
+      self->silent_since_ = now - std::chrono::milliseconds(static_cast<int>(kWaitSlice * 1000));
+    }
+    if (now - self->silent_since_ < std::chrono::seconds(kAnswerSeconds)) return 1;
     self->gave_up_ = true;
     return 0;
   }
 
   const CupsLibrary& cups_;
   http_t* http_;
+  time_t activity_ = -1;
+  std::chrono::steady_clock::time_point silent_since_;
   bool gave_up_ = false;
 };
 
@@ -157,13 +166,14 @@ class CupsQueue : public PrintQueue {
     if (!loaded) return reply;
     const CupsLibrary& cups = *loaded;
     if (!server_.empty()) cups.SetServer(server_.c_str());
-    const std::string where = cups.Server();
-    http_t* http = cups.Connect(where.c_str(), cups.Port(), nullptr, AF_UNSPEC, cups.Encryption(),
-                                1, kAnswerSeconds * 1000, nullptr);
+    // The server as the user would write it: a socket path, or the host and port.
+    const std::string host = cups.Server();
+    std::string where = host;
+    if (where.empty() || where.front() != '/') where += ":" + std::to_string(cups.Port());
+    http_t* http = cups.Connect(host.c_str(), cups.Port(), nullptr, AF_UNSPEC, cups.Encryption(), 1,
+                                kAnswerSeconds * 1000, nullptr);
     if (!http) {
-      int error = errno;
       reply.message = "the CUPS scheduler at " + where + " cannot be reached";
-      if (error != 0) reply.message += std::string(" (") + std::strerror(error) + ")";
       return reply;
     }
     Connection connection(cups, http);
