@@ -130,16 +130,21 @@ TEST(PrinterTarget, ClosedStandardDescriptorsKeepScreenTextOutOfThePrinter) {
     const char* closed;
     const char* open;
   };
-  for (const Case& c :
-       {Case{"<&-", "< /dev/null"}, Case{">&-", "> /dev/null"}, Case{"2>&-", "2> /dev/null"}}) {
+  const Case cases[] = {
+      {"<&-", "< /dev/null"},
+      {">&-", "> /dev/null"},
+      {"2>&-", "2> /dev/null"},
+      // All three: the program would read its own screen text as keys.
+      {"<&- >&- 2>&-", "< /dev/null > /dev/null 2> /dev/null"},
+  };
+  for (const Case& c : cases) {
     ScopedTempDir dir;
     dir.WriteFile(".stdin", input);
     auto run = [&](const std::string& redirection) {
       const std::string d = dir.path().string();
       std::string command = "cd '" + d + "' && TALVEN_DRIVE_B='" + d +
                             "' TALVEN_PRINTER=out.prn '" TALVEN_BIN_DIR
-                            "/KOVIN2' < .stdin > "
-                            ".stdout 2> .stderr " +
+                            "/KOVIN2' < .stdin > .stdout 2> .stderr " +
                             redirection;
       std::system(command.c_str());
       std::string printed = dir.ReadFile("out.prn");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +96,8 @@ bool PrivateCupsd::Start(std::string* why) {
       dup2(out, 2);
     }
     setpgid(0, 0);  // Ctrl-C in the test's terminal is for the test, not for the scheduler
+    // A test that dies without its destructors still takes its scheduler with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
