@@ -230,6 +230,22 @@ TEST(PrinterTarget, ARunWaitsForAnotherRunsJobOnTheSameFile) {
   EXPECT_TRUE(dir.ReadFile("out.prn") == "OTHER JOB" + job);
 }
 
+TEST(PrinterTarget, RunsStartedAtOnceLeaveTheirJobsOneAfterAnother) {
+  ScopedTempDir dir;
+  std::string merlox;
+  for (int i = 1; i <= 150; ++i) merlox += "&l" + std::to_string(i) + "D\r\n";
+  dir.WriteFile("MERLOX", merlox);
+  ASSERT_EQ(RunWithPrinter("TARRIN", "job.prn", "35\r12\r34\r10\r7\r0\r", dir).status, 0);
+  const std::string job = dir.ReadFile("job.prn");
+  std::string runs = "cd '" + dir.path().string() + "' && for i in 1 2 3 4 5 6 7 8; do " +
+                     "TALVEN_PRINTER=out.prn '" TALVEN_BIN_DIR "/TARRIN' < .stdin > /dev/null " +
+                     "2>> .stderr & done; wait";
+  ASSERT_EQ(std::system(runs.c_str()), 0);
+  std::string expected;
+  for (int i = 0; i < 8; ++i) expected += job;
+  EXPECT_TRUE(dir.ReadFile("out.prn") == expected) << dir.ReadFile("out.prn").size();
+}
+
 TEST(PrinterTarget, CtrlCEndsTheWaitForAnotherRunsJob) {
   ScopedTempDir dir;
   int other =
