@@ -152,10 +152,15 @@ TEST_F(CupsSchedulerTest, TheUsersOptionsForTheQueueAndItsInstances) {
   Admin("lpoptions -p DeskJet/draft -o copies=3");
   ASSERT_EQ(Print("cups:DeskJet").status, 0);
   ASSERT_EQ(Print("cups:DeskJet/draft").status, 0);
-  auto jobs = printer_.WaitForJobs(2);
-  ASSERT_EQ(jobs.size(), 2u);
+  // An instance that lpoptions does not know has no options, as for lp.
+  ExecutableRun plain = Print("cups:DeskJet/plain");
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.err, "request id is DeskJet-3 (1 file(s))\n");
+  auto jobs = printer_.WaitForJobs(3);
+  ASSERT_EQ(jobs.size(), 3u);
   EXPECT_TRUE(jobs[0] == once + once) << jobs[0].size();
   EXPECT_TRUE(jobs[1] == once + once + once) << jobs[1].size();
+  EXPECT_TRUE(jobs[2] == once) << jobs[2].size();
 }
 
 TEST_F(CupsSchedulerTest, TwoProgramsPrintingAtOnceMakeTwoWholeJobs) {
