@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 
 #include "platform/cups_port.h"
 
@@ -190,35 +191,32 @@ class CupsQueue : public PrintQueue {
 
     std::string name = queue.substr(0, queue.find('/'));
     std::string instance = name.size() < queue.size() ? queue.substr(name.size() + 1) : "";
-    cups_dest_t* dest = nullptr;
+    auto free_dest = [&cups](cups_dest_t* d) { cups.FreeDests(1, d); };
+    std::unique_ptr<cups_dest_t, decltype(free_dest)> dest(nullptr, free_dest);
     if (name.empty()) {
-      dest = cups.GetNamedDest(http, nullptr, nullptr);
+      dest.reset(cups.GetNamedDest(http, nullptr, nullptr));
       if (!dest) return fail("there is no default queue");
       name = dest->name;
-      instance = dest->instance ? dest->instance : "";
     }
     QueueState state = State(cups, connection, name);
-    if (!state.found) {
-      if (dest) cups.FreeDests(1, dest);
-      return fail("there is no such queue");
-    }
+    if (!state.found) return fail("there is no such queue");
     if (!state.accepting) {
-      if (dest) cups.FreeDests(1, dest);
       reply.message = "the queue " + name + " does not accept jobs";
       if (!state.state_message.empty()) reply.message += ": " + state.state_message;
       return reply;
     }
-    // The user's options for the destination (lpoptions), added as lp adds them.
-    if (!dest)
-      dest = cups.GetNamedDest(http, name.c_str(), instance.empty() ? nullptr : instance.c_str());
+    // The user's options for the destination (lpoptions), added as lp adds them. Asked for
+    // only now that the queue is known to exist: for a queue the scheduler does not know,
+    // libcups would search the network over a connection of its own.
+    if (!dest) {
+      dest.reset(
+          cups.GetNamedDest(http, name.c_str(), instance.empty() ? nullptr : instance.c_str()));
+    }
     int option_count = 0;
     cups_option_t* options = nullptr;
-    if (dest) {
-      for (int i = 0; i < dest->num_options; ++i) {
-        option_count =
-            cups.AddOption(dest->options[i].name, dest->options[i].value, option_count, &options);
-      }
-      cups.FreeDests(1, dest);
+    for (int i = 0; dest && i < dest->num_options; ++i) {
+      option_count =
+          cups.AddOption(dest->options[i].name, dest->options[i].value, option_count, &options);
     }
     int job = cups.CreateJob(http, name.c_str(), title.c_str(), option_count, options);
     cups.FreeOptions(option_count, options);
