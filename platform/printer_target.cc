@@ -7,6 +7,7 @@
 #include "platform/cups_port.h"
 #include "platform/device_port.h"
 #include "platform/file_port.h"
+#include "platform/rendering_targets.h"
 #include "platform/socket_port.h"
 
 namespace talven {
@@ -27,6 +28,7 @@ bool IsDevice(const std::string& path) {
 std::unique_ptr<PrinterPort> MakePrinterPort(const char* target, const std::string& job_title,
                                              std::string* error) {
   std::string value = (target && *target) ? target : kDefaultPrinterFile;
+  if (IsRenderingTarget(value)) return MakeRenderingPort(value, job_title, error);
   if (value.rfind("socket:", 0) == 0) {
     SocketTarget socket_target;
     std::string why;
@@ -63,7 +65,7 @@ std::string PrinterTargetHelp() {
         "                    cups:QUEUE           a CUPS print queue, the job sent when the\n"
         "                                         program ends (cups: the default queue)\n";
   }
-  return help;
+  return help + RenderingTargetHelp();
 }
 
 }  // namespace talven
