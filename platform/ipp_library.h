@@ -33,6 +33,7 @@ namespace talven {
   X(ippGetResolution)           \
   X(ippGetStatusCode)           \
   X(ippGetString)               \
+  X(ippLength)                  \
   X(ippNewRequest)              \
   X(ippPort)
 

@@ -2,12 +2,15 @@
 // our own with a time limit, never the default connection (which waits without end).
 #include "platform/ipp_printer.h"
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstring>
 
 #include "platform/ipp_library.h"
 #include "platform/pwg_raster.h"
 #include "platform/stop_request.h"
+#include "release_font_caches.h"
 #include "render_to_memory.h"
 
 namespace talven {
@@ -40,6 +43,7 @@ struct Endpoint {
 struct Failure {
   PrinterStatus status = PrinterStatus::kIoError;
   std::string reason;
+  bool busy = false;  ///< the printer is busy with another job: asking again may work
 };
 
 /// One connection with its deadline: every wait for the printer gives up once `timeout_ms`
@@ -89,6 +93,9 @@ class Connection {
     }
     const char* text = cups_.cupsLastErrorString();
     std::string why = text && *text ? text : cups_.ippErrorString(status);
+    while (!why.empty() && why.back() == '.') why.pop_back();
+    if (status == IPP_STATUS_ERROR_BUSY)
+      return {PrinterStatus::kIoError, "the printer is busy", true};
     if (response == nullptr) return {PrinterStatus::kIoError, "no answer from the printer: " + why};
     return {PrinterStatus::kIoError, "the printer refused: " + why};
   }
@@ -190,8 +197,7 @@ class IppDestination : public JobDestination {
     return PrinterStatus::kOk;
   }
 
-  bool Deliver(std::string_view stream, std::vector<std::string>* notes,
-               std::string* reason) override {
+  bool Deliver(std::string_view stream, const NoteLine& note, std::string* reason) override {
     std::string document;
     if (format_.mime == kPclFormat) {
       document = stream;
@@ -205,15 +211,28 @@ class IppDestination : public JobDestination {
             preview::RenderGrey(stream, paper, settings_.fonts, format_.dpi, &summary), format_.dpi,
             format_.raster_type, IsA4(facts_.media) ? "iso_a4_210x297mm" : "na_letter_8.5x11in");
       }
-      *notes = UnknownFontNotes(summary, settings_);
+      // The run draws once: its font caches go now, so that leak checkers see a clean exit.
+      preview::ReleaseFontCaches();
+      for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
       if (summary.pages.empty()) {
-        notes->push_back(name_ + ": no page: the stream puts nothing on paper; no job was sent");
+        note(name_ + ": no page: the stream puts nothing on paper; no job was sent");
         return true;
       }
     }
     Failure failure;
     int job_id = 0;
-    if (!Send(document, &job_id, &failure)) {
+    bool sent = false;
+    // A printer busy with another job takes this one when it is done: ask again every second.
+    for (bool told = false;; told = true) {
+      failure = Failure{};
+      sent = Send(document, &job_id, &failure);
+      if (sent || !failure.busy || PendingStopSignal() != 0) break;
+      if (!told)
+        note(name_ + ": the printer is busy with another job; the job waits (Ctrl-C gives up)");
+      pollfd wake{StopWakeFd(), POLLIN, 0};
+      poll(&wake, wake.fd >= 0 ? 1 : 0, 1000);
+    }
+    if (!sent) {
       *reason = "the print job was not accepted: " + failure.reason +
                 "; nothing was printed and nothing was kept";
       return false;
@@ -221,7 +240,7 @@ class IppDestination : public JobDestination {
     const std::string printer = !queue_.empty()        ? queue_
                                 : !facts_.name.empty() ? facts_.name
                                                        : endpoint_.host;
-    notes->push_back("request id is " + printer + "-" + std::to_string(job_id) + " (1 file(s))");
+    note("request id is " + printer + "-" + std::to_string(job_id) + " (1 file(s))");
     return true;
   }
 
@@ -299,8 +318,10 @@ class IppDestination : public JobDestination {
                       title_.c_str());
     cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                       format_.mime.c_str());
-    http_status_t status = cups.cupsSendRequest(connection.http(), request,
-                                                endpoint_.resource.c_str(), document.size());
+    // The length is the whole body: the request's own encoding and the document after it.
+    http_status_t status =
+        cups.cupsSendRequest(connection.http(), request, endpoint_.resource.c_str(),
+                             cups.ippLength(request) + document.size());
     for (size_t done = 0; status == HTTP_STATUS_CONTINUE && done < document.size();
          done += kChunk) {
       connection.Restart();

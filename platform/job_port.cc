@@ -2,8 +2,7 @@
 
 namespace talven {
 
-JobPort::JobPort(std::unique_ptr<JobDestination> destination,
-                 std::function<void(const std::string&)> note)
+JobPort::JobPort(std::unique_ptr<JobDestination> destination, NoteLine note)
     : destination_(std::move(destination)), note_(std::move(note)) {}
 
 PortResult JobPort::Write(std::string_view bytes) {
@@ -24,10 +23,8 @@ bool JobPort::Finish(std::string* message) {
     return false;
   }
   if (job_.empty()) return true;
-  std::vector<std::string> notes;
   std::string reason;
-  const bool sent = destination_->Deliver(job_, &notes, &reason);
-  for (const std::string& line : notes) note_(line);
+  const bool sent = destination_->Deliver(job_, note_, &reason);
   if (!sent) *message = destination_->Name() + ": " + reason;
   return sent;
 }

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/printer_port.h"
 
@@ -12,6 +11,9 @@ namespace talven {
 
 /// A printer that takes the run's printer bytes as one document when the program ends: a PDF
 /// file, a driverless printer, a CUPS queue that converts what it gets.
+/// Writes one line for the user (standard error).
+using NoteLine = std::function<void(const std::string&)>;
+
 class JobDestination {
  public:
   virtual ~JobDestination() = default;
@@ -21,9 +23,8 @@ class JobDestination {
   /// with the cause in `*reason`.
   virtual PrinterStatus Open(std::string* reason) = 0;
   /// Renders and sends `stream` (not empty); false with the cause in `*reason`. Lines for the
-  /// user (the job id, unknown fonts, where a document went) go to `*notes` either way.
-  virtual bool Deliver(std::string_view stream, std::vector<std::string>* notes,
-                       std::string* reason) = 0;
+  /// user (the job id, unknown fonts, a printer that keeps the job waiting) go to `note`.
+  virtual bool Deliver(std::string_view stream, const NoteLine& note, std::string* reason) = 0;
 };
 
 /// Collects the run's bytes and hands them to a JobDestination when the program ends,
@@ -32,16 +33,14 @@ class JobDestination {
 /// program that printed nothing sends nothing.
 class JobPort : public PrinterPort {
  public:
-  /// `note` writes one line for the user (standard error).
-  JobPort(std::unique_ptr<JobDestination> destination,
-          std::function<void(const std::string&)> note);
+  JobPort(std::unique_ptr<JobDestination> destination, NoteLine note);
 
   PortResult Write(std::string_view bytes) override;
   bool Finish(std::string* message) override;
 
  private:
   std::unique_ptr<JobDestination> destination_;
-  std::function<void(const std::string&)> note_;
+  NoteLine note_;
   std::string job_;
   bool opened_ = false;
   PrinterStatus open_status_ = PrinterStatus::kOk;

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/file_port.h"
+#include "release_font_caches.h"
 
 namespace talven {
 namespace {
@@ -74,14 +75,15 @@ class PdfDestination : public JobDestination {
     return PrinterStatus::kOk;
   }
 
-  bool Deliver(std::string_view stream, std::vector<std::string>* notes,
-               std::string* reason) override {
+  bool Deliver(std::string_view stream, const NoteLine& note, std::string* reason) override {
     preview::RenderSummary summary;
     const std::string pdf = preview::RenderPdf(stream, preview::kLetter, settings_.fonts, &summary);
-    *notes = UnknownFontNotes(summary, settings_);
+    // The run draws once: its font caches go now, so that leak checkers see a clean exit.
+    preview::ReleaseFontCaches();
+    for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
     if (summary.pages.empty()) {
-      notes->push_back(Name() + ": no page: the stream puts nothing on paper; " + path_ +
-                       " was left as it was");
+      note(Name() + ": no page: the stream puts nothing on paper; " + path_ +
+           " was left as it was");
       return true;
     }
     if (pdf.empty()) {
