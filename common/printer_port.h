@@ -25,7 +25,8 @@ class PrinterPort {
   /// next one failed.
   virtual PortResult Write(std::string_view bytes) = 0;
   /// Called once when the program ends, whichever way; a port that sends a whole job at the end
-  /// (a print queue) submits it here and returns false with a message when that fails.
+  /// (a print queue) submits it here and returns false with a message when that fails. A port
+  /// may also leave a message when it succeeds (where a queue put the job).
   virtual bool Finish(std::string* /*message*/) { return true; }
 };
 

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/fake_ipp_server.h"
+#include "testing/fake_ipp_server.h"
 
 namespace talven {
 namespace {
@@ -20,11 +21,11 @@ class FakeSpooler : public PrintQueue {
     std::string data;
   };
   FakeSpooler(std::vector<Job>* jobs, std::string refusal) : jobs_(jobs), refusal_(refusal) {}
-  bool Submit(const std::string& queue, const std::string& title, std::string_view data,
-              std::string* message) override {
+  QueueReply Submit(const std::string& queue, const std::string& title,
+                    std::string_view data) override {
     jobs_->push_back({queue, title, std::string(data)});
-    *message = refusal_;
-    return refusal_.empty();
+    if (!refusal_.empty()) return {false, "", refusal_};
+    return {true, "DeskJet-" + std::to_string(jobs_->size()), ""};
   }
 
  private:
@@ -40,6 +41,7 @@ TEST(CupsPort, TheWholeOutputIsOneRawJobAtTheEnd) {
   EXPECT_TRUE(jobs.empty());  // nothing goes to the queue before the end
   std::string message;
   EXPECT_TRUE(port.Finish(&message));
+  EXPECT_EQ(message, "request id is DeskJet-1 (1 file(s))");
   EXPECT_TRUE(port.Finish(&message));  // and only once
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].queue, "DeskJet");
@@ -69,52 +71,47 @@ TEST(CupsPort, ARefusedJobIsReportedWithTheQueuesMessage) {
   EXPECT_EQ(message, "cups: (the default queue): the print job was not accepted: No default");
 }
 
-// libcups itself against a fake spooler.
-class CupsQueueTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+TEST(CupsPort, QueueNames) {
+  struct Case {
+    const char* queue;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"", true},           {"DeskJet", true},    {"DeskJet/draft", true}, {"Desk_Jet-2", true},
+      {"DeskJet/", false},  {"/draft", false},    {"a/b/c", false},        {"Desk Jet", false},
+      {"Desk\tJet", false}, {"Desk#Jet", false},  {"Desk'Jet", false},     {"Desk\"Jet", false},
+      {"Desk,Jet", false},  {"Desk\\Jet", false}, {"Desk?Jet", false},     {"Desk\x7fJet", false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(CheckCupsQueueName(c.queue, &error), c.ok) << c.queue;
+    EXPECT_EQ(error.empty(), c.ok) << c.queue;
   }
-};
+}
 
-TEST_F(CupsQueueTest, AJobReachesTheQueueAsOneRawDocument) {
-  testing::FakeIppServer spooler("DeskJet");
-  const std::string data("\x1b(s10H\r\n\0\xdc\x0c", 10);
-  std::string message;
-  ASSERT_TRUE(MakeCupsQueue(spooler.address())->Submit("DeskJet", "VELDRA3", data, &message))
-      << message;
-  std::string create_job_name;
-  std::string format;
-  std::string document;
-  int documents = 0;
-  for (const auto& request : spooler.requests()) {
-    if (request.operation == 0x0005) create_job_name = request.attributes.at("job-name");
-    if (request.operation == 0x0006) {
-      ++documents;
-      format = request.attributes.at("document-format");
-      document = request.document;
+// libcups itself against a fake spooler, for the answers a real scheduler does not give at will.
+TEST(CupsQueue, EverySuccessfulStatusIsSuccess) {
+  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+  // successful-ok, -ignored-or-substituted-attributes, -conflicting-attributes
+  for (int status : {0x0000, 0x0001, 0x0002}) {
+    testing::FakeIppServer spooler("DeskJet", status);
+    const std::string data("\x1b(s10H\r\n\0\xdc\x0c", 10);
+    QueueReply reply = MakeCupsQueue(spooler.address())->Submit("DeskJet", "VELDRA3", data);
+    EXPECT_TRUE(reply.accepted) << status << ": " << reply.message;
+    EXPECT_EQ(reply.request_id, "DeskJet-42") << status;
+    std::vector<int> operations;
+    std::string document;
+    for (const auto& request : spooler.requests()) {
+      operations.push_back(request.operation);
+      if (request.operation == 0x0006) {
+        EXPECT_EQ(request.attributes.at("document-format"), "application/vnd.cups-raw");
+        document = request.document;
+      }
     }
+    EXPECT_EQ(document, data) << status;
+    // Never a Cancel-Job (0x0008) for a job that was accepted.
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), 0x0008), 0) << status;
   }
-  EXPECT_EQ(create_job_name, "VELDRA3");
-  EXPECT_EQ(documents, 1);
-  EXPECT_EQ(format, "application/vnd.cups-raw");
-  EXPECT_EQ(document, data);
-}
-
-TEST_F(CupsQueueTest, TheQueuesOwnMessageWhenItRefuses) {
-  testing::FakeIppServer spooler("DeskJet", "Printer is stopped");
-  auto queue = MakeCupsQueue(spooler.address());
-  std::string message;
-  EXPECT_FALSE(queue->Submit("DeskJet", "KOVIN2", "x", &message));
-  EXPECT_EQ(message, "Printer is stopped");
-  EXPECT_FALSE(queue->Submit("LaserJet", "KOVIN2", "x", &message));
-  EXPECT_EQ(message, "The printer or class does not exist.");
-}
-
-TEST_F(CupsQueueTest, ASpoolerThatCannotBeReached) {
-  std::string message;
-  EXPECT_FALSE(MakeCupsQueue("127.0.0.1:1")->Submit("DeskJet", "VELDRA3", "bytes", &message));
-  EXPECT_FALSE(message.empty());
 }
 
 }  // namespace

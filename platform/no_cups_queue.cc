@@ -6,10 +6,8 @@ namespace {
 
 class NoCupsQueue : public PrintQueue {
  public:
-  bool Submit(const std::string&, const std::string&, std::string_view,
-              std::string* message) override {
-    *message = "these programs were built without CUPS";
-    return false;
+  QueueReply Submit(const std::string&, const std::string&, std::string_view) override {
+    return {false, "", "these programs were built without CUPS"};
   }
 };
 

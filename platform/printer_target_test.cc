@@ -1,21 +1,26 @@
 #include "platform/printer_target.h"
 
-#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/cups_port.h"
 #include "platform/device_port.h"
-#include "platform/fake_ipp_server.h"
 #include "platform/file_port.h"
 #include "platform/socket_port.h"
+#include "testing/loopback_listener.h"
+#include "testing/printer_run.h"
 #include "testing/program_harness.h"
 
 namespace talven {
@@ -23,36 +28,35 @@ namespace {
 
 using testing::ScopedTempDir;
 
-// Runs bin/`program` in `dir` with answers from a pipe and the printer `printer`; `settings`
-// are further environment settings for the shell.
-testing::ExecutableRun RunWithPrinter(const std::string& program, const std::string& printer,
-                                      const std::string& input, const ScopedTempDir& dir,
-                                      const std::string& settings = "") {
-  dir.WriteFile(".stdin", input);
-  std::string command = "cd '" + dir.path().string() + "' && " + settings + " TALVEN_PRINTER='" +
-                        printer + "' '" TALVEN_BIN_DIR "/" + program +
-                        "' < .stdin > .stdout 2> .stderr";
-  int raw = std::system(command.c_str());
-  testing::ExecutableRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = dir.ReadFile(".stdout");
-  run.err = dir.ReadFile(".stderr");
-  return run;
-}
+using testing::RunWithPrinter;
 
 TEST(PrinterTarget, EachFormChoosesItsPort) {
   testing::ScopedTempDir dir;
   std::string error;
-  auto port = [&](const char* target) { return MakePrinterPort(target, "VELDRA3", &error); };
+  auto port = [&](const char* target) {
+    return MakePrinterPort(target, "VELDRA3", nullptr, &error);
+  };
   EXPECT_NE(dynamic_cast<FilePort*>(port(nullptr).get()), nullptr);
   EXPECT_NE(dynamic_cast<FilePort*>(port("").get()), nullptr);
   EXPECT_NE(dynamic_cast<FilePort*>(port("out.prn").get()), nullptr);
   EXPECT_NE(dynamic_cast<DevicePort*>(port("/dev/null").get()), nullptr);
-  EXPECT_NE(dynamic_cast<DevicePort*>(port("/dev/usb/lp7").get()), nullptr);
+  EXPECT_NE(dynamic_cast<DevicePort*>(port("/dev/usb/lp7").get()), nullptr);  // switched off
+  EXPECT_NE(dynamic_cast<DevicePort*>(port("/dev/lp3").get()), nullptr);
+  // Under /dev/ but not a device: a file.
+  EXPECT_NE(dynamic_cast<FilePort*>(port("/dev/shm/talven-none.prn").get()), nullptr);
+  EXPECT_NE(dynamic_cast<FilePort*>(port("/dev/usb/lpX").get()), nullptr);
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_NE(dynamic_cast<DevicePort*>(port(fifo.c_str()).get()), nullptr);
   EXPECT_NE(dynamic_cast<SocketPort*>(port("socket://printer").get()), nullptr);
   if (HaveCups()) {
     EXPECT_NE(dynamic_cast<CupsPort*>(port("cups:").get()), nullptr);
     EXPECT_NE(dynamic_cast<CupsPort*>(port("cups:DeskJet").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CupsPort*>(port("cups:DeskJet/draft").get()), nullptr);
+    for (const char* bad : {"cups:DeskJet/", "cups:/draft", "cups:a/b/c", "cups:Desk Jet"}) {
+      EXPECT_EQ(port(bad), nullptr) << bad;
+      EXPECT_EQ(error.rfind(std::string("TALVEN_PRINTER=") + bad + ": a queue ", 0), 0u) << error;
+    }
   } else {
     EXPECT_EQ(port("cups:DeskJet"), nullptr);
     EXPECT_EQ(error, "TALVEN_PRINTER=cups:DeskJet: these programs were built without CUPS");
@@ -88,59 +92,151 @@ TEST(PrinterTarget, AProgramPrintsToANetworkPrinter) {
   auto to_file = RunWithPrinter("VELDRA3", "out.prn", "12\r", dir);
   ASSERT_EQ(to_file.status, 0);
 
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-  listen(listener, 1);
+  testing::LoopbackListener listener;
   std::string received;
   std::thread printer([&] {
-    int connection = accept(listener, nullptr, nullptr);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(connection, buffer, sizeof buffer)) > 0) {
-      received.append(buffer, static_cast<size_t>(got));
-    }
+    int connection = listener.Accept();
+    received = testing::ReadUntilEnd(connection);
     close(connection);
   });
-  auto run = RunWithPrinter(
-      "VELDRA3", "socket://127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "12\r", dir);
+  auto run = RunWithPrinter("VELDRA3", "socket://" + listener.address(), "12\r", dir);
   printer.join();
-  close(listener);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(received, dir.ReadFile("out.prn"));
 }
 
-TEST(PrinterTarget, AProgramPrintsToACupsQueue) {
-  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+TEST(PrinterTarget, AFileUnderDevIsAFileAndIsAppended) {
+  if (access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm";
   ScopedTempDir dir;
   ASSERT_EQ(RunWithPrinter("VELDRA3", "out.prn", "12\r", dir).status, 0);
-  testing::FakeIppServer spooler("DeskJet");
-  auto run =
-      RunWithPrinter("VELDRA3", "cups:DeskJet", "12\r", dir, "CUPS_SERVER=" + spooler.address());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  std::vector<std::string> documents;
-  for (const auto& request : spooler.requests()) {
-    if (request.operation == 0x0006) documents.push_back(request.document);
-  }
-  ASSERT_EQ(documents.size(), 1u);
-  EXPECT_EQ(documents[0], dir.ReadFile("out.prn"));
+  const std::string expected = dir.ReadFile("out.prn");
+  const std::string path = "/dev/shm/talven-test-" + std::to_string(getpid()) + ".prn";
+  unlink(path.c_str());
+  EXPECT_EQ(RunWithPrinter("VELDRA3", path, "12\r", dir).status, 0);  // a new file
+  EXPECT_EQ(RunWithPrinter("VELDRA3", path, "12\r", dir).status, 0);  // appended
+  std::ifstream in(path, std::ios::binary);
+  std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  unlink(path.c_str());
+  EXPECT_EQ(printed, expected + expected);
 }
 
-TEST(PrinterTarget, AJobTheQueueRefusesIsReportedAtTheEnd) {
-  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+// Given a standard descriptor that is closed when the program starts, then the printer file
+// gets the printer's bytes and nothing of the screen.
+TEST(PrinterTarget, ClosedStandardDescriptorsKeepScreenTextOutOfThePrinter) {
+  // The envelope printer up to its repeat question, where the input ends.
+  const std::string input = "9\n2\n5\nA\nB\nC\n\n\n\n\n\n\nD\nE\n\n\n\n\n";
+  struct Case {
+    const char* closed;
+    const char* open;
+  };
+  for (const Case& c :
+       {Case{"<&-", "< /dev/null"}, Case{">&-", "> /dev/null"}, Case{"2>&-", "2> /dev/null"}}) {
+    ScopedTempDir dir;
+    dir.WriteFile(".stdin", input);
+    auto run = [&](const std::string& redirection) {
+      const std::string d = dir.path().string();
+      std::string command = "cd '" + d + "' && TALVEN_DRIVE_B='" + d +
+                            "' TALVEN_PRINTER=out.prn '" TALVEN_BIN_DIR
+                            "/KOVIN2' < .stdin > "
+                            ".stdout 2> .stderr " +
+                            redirection;
+      std::system(command.c_str());
+      std::string printed = dir.ReadFile("out.prn");
+      unlink((dir.path() / "out.prn").c_str());
+      return printed;
+    };
+    std::string expected = run(c.open);
+    EXPECT_EQ(run(c.closed), expected) << c.closed;
+  }
+}
+
+// A program started in the background: VELDRA3 with the answer 12, printing to out.prn of
+// `dir`, standard error to .stderr. Stopped by its process id when the test ends early.
+class BackgroundRun {
+ public:
+  explicit BackgroundRun(const ScopedTempDir& dir) {
+    dir.WriteFile(".stdin", "12\r");
+    const std::string d = dir.path().string();
+    std::string command = "cd '" + d +
+                          "' && TALVEN_PRINTER=out.prn exec '" TALVEN_BIN_DIR
+                          "/VELDRA3' < .stdin > .stdout 2> .stderr";
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~BackgroundRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  /// The raw wait status once the program ended within `timeout_ms`, or -1.
+  int Wait(int timeout_ms) {
+    for (int waited = 0; waited <= timeout_ms; waited += 10) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_;
+};
+
+// Waits up to 10 s until the file `name` of `dir` holds `text`.
+bool WaitForText(const ScopedTempDir& dir, const std::string& name, const std::string& text) {
+  for (int i = 0; i < 1000; ++i) {
+    if (dir.ReadFile(name).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+constexpr const char* kWaitLine =
+    "out.prn: waiting for another program's print job on this file to end (Ctrl-C ends the "
+    "wait)\n";
+
+// Given another run's job on the printer file, then a run waits, says so on standard error,
+// and prints its whole job after the other one.
+TEST(PrinterTarget, ARunWaitsForAnotherRunsJobOnTheSameFile) {
   ScopedTempDir dir;
-  testing::FakeIppServer spooler("DeskJet", "Printer is stopped");
-  auto run =
-      RunWithPrinter("VELDRA3", "cups:DeskJet", "12\r", dir, "CUPS_SERVER=" + spooler.address());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("VELDRA3"), std::string::npos);  // the dialogue ran to its end
-  EXPECT_EQ(run.err, "cups:DeskJet: the print job was not accepted: Printer is stopped\n");
+  ASSERT_EQ(RunWithPrinter("VELDRA3", "job.prn", "12\r", dir).status, 0);
+  const std::string job = dir.ReadFile("job.prn");
+  int other =
+      open((dir.path() / "out.prn").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  ASSERT_EQ(write(other, "OTHER ", 6), 6);
+  BackgroundRun run(dir);
+  ASSERT_TRUE(WaitForText(dir, ".stderr", "waiting")) << dir.ReadFile(".stderr");
+  ASSERT_EQ(write(other, "JOB", 3), 3);
+  close(other);  // the other job ends
+  int status = run.Wait(10000);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir.ReadFile(".stderr"), kWaitLine);
+  EXPECT_TRUE(dir.ReadFile("out.prn") == "OTHER JOB" + job);
+}
+
+TEST(PrinterTarget, CtrlCEndsTheWaitForAnotherRunsJob) {
+  ScopedTempDir dir;
+  int other =
+      open((dir.path() / "out.prn").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  BackgroundRun run(dir);
+  ASSERT_TRUE(WaitForText(dir, ".stderr", "waiting")) << dir.ReadFile(".stderr");
+  kill(run.pid(), SIGINT);
+  int status = run.Wait(5000);
+  close(other);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(dir.ReadFile("out.prn"), "");
 }
 
 }  // namespace

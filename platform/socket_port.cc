@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -138,13 +139,30 @@ PrinterStatus SocketPort::Connect() {
   return PrinterStatus::kOk;
 }
 
+bool SocketPort::AcknowledgementsStalled() {
+  int unacknowledged = 0;
+  if (ioctl(fd_, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged < 0) return false;
+  size_t acknowledged = sent_ - std::min(sent_, static_cast<size_t>(unacknowledged));
+  auto now = Clock::now();
+  if (unacknowledged == 0 || acknowledged != acknowledged_) {
+    acknowledged_ = acknowledged;
+    acknowledged_at_ = now;
+    return false;
+  }
+  return now - acknowledged_at_ >= std::chrono::milliseconds(timing_.stall_ms);
+}
+
 PortResult SocketPort::Write(std::string_view bytes) {
   if (broken_) return {0, PrinterStatus::kIoError};
   if (fd_ < 0) {
     PrinterStatus connected = Connect();
     if (connected != PrinterStatus::kOk) return {0, connected};
+    acknowledged_at_ = Clock::now();
   }
+  if (AcknowledgementsStalled()) return {0, PrinterStatus::kTimeout};
   DeadlineWriteResult result = WriteWithDeadline(fd_, bytes, timing_.stall_ms, true);
+  sent_ += result.done;
+  AcknowledgementsStalled();  // what the printer has acknowledged so far is the new mark
   switch (result.outcome) {
     case DeadlineWriteResult::Outcome::kDone:
       return {result.done, PrinterStatus::kOk};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,11 @@ struct SocketTiming {
 /// A printer reached over raw TCP. The connection is made by the first statement; a
 /// connection that is refused or not made in time, and a printer that takes no byte in time,
 /// are 24 (a network printer cannot tell that it is out of paper); a broken connection is 57,
-/// and so is every statement after it. At the end the sending side is shut down and the port
-/// waits, bounded, for the printer to close; bytes the printer never acknowledged make the end
-/// fail with a message.
+/// and so is every statement after it. The kernel holds well over a megabyte for a printer
+/// that accepts but does not read: bytes sent but not acknowledged by the printer for
+/// `stall_ms` (SIOCOUTQ) are 24 as well, at the first statement that finds them so. At the end the
+/// sending side is shut down and the port waits, bounded, for the printer to close; bytes the
+/// printer never acknowledged make the end fail with a message.
 class SocketPort : public PrinterPort {
  public:
   explicit SocketPort(SocketTarget target, SocketTiming timing = {});
@@ -40,12 +43,16 @@ class SocketPort : public PrinterPort {
 
  private:
   PrinterStatus Connect();
+  bool AcknowledgementsStalled();
   std::string Name() const;
 
   SocketTarget target_;
   SocketTiming timing_;
   int fd_ = -1;
   bool broken_ = false;
+  size_t sent_ = 0;          // bytes the kernel took so far
+  size_t acknowledged_ = 0;  // of them, acknowledged by the printer when last looked at
+  std::chrono::steady_clock::time_point acknowledged_at_;
 };
 
 }  // namespace talven

@@ -1,14 +1,14 @@
 #include "platform/socket_port.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include "testing/loopback_listener.h"
 
 namespace talven {
 namespace {
@@ -18,50 +18,18 @@ constexpr SocketTiming kQuick = {.connect_ms = 200, .stall_ms = 50, .finish_ms =
 constexpr SocketTiming kPatient = {.connect_ms = 5000, .stall_ms = 5000, .finish_ms = 5000};
 
 // A printer on 127.0.0.1 that listens on a port of its own.
-class Listener {
+class Listener : public testing::LoopbackListener {
  public:
-  explicit Listener(int backlog = 4, int receive_buffer = 0) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (receive_buffer > 0) {
-      setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    listen(fd_, backlog);
-  }
-  ~Listener() { Close(); }
-  void Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  int Accept() { return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC); }
-  SocketTarget target() const { return {"127.0.0.1", std::to_string(port_)}; }
-
- private:
-  int fd_;
-  int port_;
+  using LoopbackListener::LoopbackListener;
+  SocketTarget target() const { return {"127.0.0.1", std::to_string(port())}; }
 };
-
-std::string ReadAll(int fd) {
-  std::string bytes;
-  char buffer[65536];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0)
-    bytes.append(buffer, static_cast<size_t>(got));
-  return bytes;
-}
 
 TEST(SocketPort, APrinterThatTakesEverythingAndClosesAtTheEnd) {
   Listener printer;
   std::string received;
   std::thread server([&] {
     int connection = printer.Accept();
-    received = ReadAll(connection);  // until the port shuts its sending side
+    received = testing::ReadUntilEnd(connection);  // until the port shuts its sending side
     close(connection);
   });
   SocketPort port(printer.target(), kPatient);
@@ -126,6 +94,59 @@ TEST(SocketPort, APrinterThatStopsTakingBytes) {
   close(connection);
 }
 
+TEST(SocketPort, APrinterThatAcceptsButNeverReadsIsATimeOutDuringTheRun) {
+  // The kernel takes the statement, but the printer acknowledges only what fits its small
+  // buffer: the rest stays unacknowledged.
+  Listener printer(4, 4096);
+  int connection = -1;
+  std::thread server([&] { connection = printer.Accept(); });
+  SocketPort port(printer.target(), {.connect_ms = 5000, .stall_ms = 300, .finish_ms = 200});
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(port.Write(std::string(12000, 'x')).status, PrinterStatus::kOk);
+  server.join();
+  // The statements that follow are small and fit the kernel's buffer; one of them finds that
+  // nothing more was acknowledged for the stall time, and fails whole.
+  PortResult result{0, PrinterStatus::kOk};
+  while (result.status == PrinterStatus::kOk &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    result = port.Write("next statement");
+  }
+  EXPECT_EQ(result.status, PrinterStatus::kTimeout);
+  EXPECT_EQ(result.accepted, 0u);
+  // Not before the stall time.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  close(connection);
+}
+
+TEST(SocketPort, APrinterThatReadsSlowlyIsNoTimeOut) {
+  // Each statement finds bytes unacknowledged, but fewer each time.
+  Listener printer(4, 4096);
+  std::string received;
+  std::thread server([&] {
+    int connection = printer.Accept();
+    char buffer[1024];
+    ssize_t got;
+    while ((got = read(connection, buffer, sizeof buffer)) > 0) {
+      received.append(buffer, static_cast<size_t>(got));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    close(connection);
+  });
+  SocketPort port(printer.target(), {.connect_ms = 5000, .stall_ms = 300, .finish_ms = 5000});
+  std::string sent;
+  for (int i = 0; i < 8; ++i) {
+    std::string statement(12000, static_cast<char>('a' + i));
+    EXPECT_EQ(port.Write(statement).status, PrinterStatus::kOk) << i;
+    sent += statement;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string message;
+  EXPECT_TRUE(port.Finish(&message)) << message;
+  server.join();
+  EXPECT_TRUE(received == sent) << received.size();
+}
+
 TEST(SocketPort, APrinterThatClosesAfterSomeBytes) {
   Listener printer;
   std::string received;
@@ -166,7 +187,7 @@ TEST(SocketPort, APrinterThatKeepsTheConnectionOpenAtTheEnd) {
   std::string received;
   std::thread server([&] {
     connection = printer.Accept();
-    received = ReadAll(connection);
+    received = testing::ReadUntilEnd(connection);
   });
   SocketPort port(printer.target(), kQuick);
   EXPECT_EQ(port.Write("JOB").status, PrinterStatus::kOk);

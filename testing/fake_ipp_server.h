@@ -7,14 +7,18 @@
 #include <thread>
 #include <vector>
 
+#include "testing/loopback_listener.h"
+
 namespace talven::testing {
 
 /// A print spooler on 127.0.0.1 that speaks just enough IPP over HTTP for libcups to look up
-/// one queue, create a job on it and send it one document. It records what it was sent.
+/// one queue, create a job on it and send it one document. It records what it was sent. It is
+/// for what a real scheduler cannot be made to do: answer a job with any successful status.
 class FakeIppServer {
  public:
-  /// `refusal`: when not empty, Create-Job fails with this status message.
-  explicit FakeIppServer(std::string queue, std::string refusal = "");
+  /// `job_status`: the status of the answers to Create-Job and Send-Document (a status of the
+  /// successful class, such as 0x0001 successful-ok-ignored-or-substituted-attributes).
+  explicit FakeIppServer(std::string queue, int job_status = 0);
   ~FakeIppServer();
 
   /// host:port, for CUPS_SERVER.
@@ -34,9 +38,8 @@ class FakeIppServer {
   std::string Respond(const Request& request, int request_id, int version);
 
   std::string queue_;
-  std::string refusal_;
-  int listener_ = -1;
-  int port_ = 0;
+  int job_status_;
+  LoopbackListener listener_;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::vector<Request> requests_;

@@ -1,7 +1,5 @@
-#include "platform/fake_ipp_server.h"
+#include "testing/fake_ipp_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -110,27 +108,17 @@ void WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-FakeIppServer::FakeIppServer(std::string queue, std::string refusal)
-    : queue_(std::move(queue)), refusal_(std::move(refusal)) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-  port_ = ntohs(address.sin_port);
-  listen(listener_, 8);
+FakeIppServer::FakeIppServer(std::string queue, int job_status)
+    : queue_(std::move(queue)), job_status_(job_status) {
   thread_ = std::thread([this] { Serve(); });
 }
 
 FakeIppServer::~FakeIppServer() {
   stop_ = true;
   thread_.join();
-  close(listener_);
 }
 
-std::string FakeIppServer::address() const { return "127.0.0.1:" + std::to_string(port_); }
+std::string FakeIppServer::address() const { return listener_.address(); }
 
 std::vector<FakeIppServer::Request> FakeIppServer::requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -139,9 +127,7 @@ std::vector<FakeIppServer::Request> FakeIppServer::requests() const {
 
 void FakeIppServer::Serve() {
   while (!stop_) {
-    pollfd p{listener_, POLLIN, 0};
-    if (poll(&p, 1, 20) <= 0) continue;
-    int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = listener_.AcceptWithin(20);
     if (fd < 0) continue;
     // libcups keeps one connection open while it opens another.
     connections_.emplace_back([this, fd] {
@@ -252,10 +238,8 @@ std::string FakeIppServer::Respond(const Request& request, int request_id, int v
     PutAttribute(groups, kBoolean, "printer-is-accepting-jobs", std::string(1, '\1'));
     PutAttribute(groups, kMimeType, "document-format-supported", "application/octet-stream");
     PutAttribute(groups, kMimeType, "", "application/vnd.cups-raw");
-  } else if (request.operation == kCreateJob && !refusal_.empty()) {
-    status = 0x0506;  // server-error-not-accepting-jobs
-    PutAttribute(groups, kText, "status-message", refusal_);
   } else if (request.operation == kCreateJob || request.operation == kSendDocument) {
+    status = job_status_;
     groups.push_back(static_cast<char>(kJobGroup));
     PutAttribute(groups, kInteger, "job-id", Int32(42));
     PutAttribute(groups, kUri, "job-uri", "ipp://" + address() + "/jobs/42");
