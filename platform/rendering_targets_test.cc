@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "fixture_streams.h"
 #include "page_probes.h"
@@ -19,6 +20,7 @@
 #include "platform/pwg_raster.h"
 #include "platform/render_settings.h"
 #include "release_font_caches.h"
+#include "testing/private_cupsd.h"
 #include "testing/program_harness.h"
 
 namespace talven {
@@ -42,13 +44,14 @@ struct ProgramRun {
 };
 
 /// Runs a built program in `dir` with `input` on standard input and TALVEN_PRINTER=`printer`,
-/// drawing soft fonts with the shipped example map.
+/// drawing soft fonts with the shipped example map; `settings` are further shell assignments,
+/// each ending with a blank.
 ProgramRun RunProgram(const std::string& program, const std::string& input,
                       const std::string& printer, const ScopedTempDir& dir,
-                      const std::string& fonts = kFontMap) {
+                      const std::string& fonts = kFontMap, const std::string& settings = "") {
   dir.WriteFile(".stdin", input);
-  const std::string command = "cd '" + dir.path().string() + "' && TALVEN_PRINTER='" + printer +
-                              "' TALVEN_FONTS='" + fonts +
+  const std::string command = "cd '" + dir.path().string() + "' && " + settings +
+                              "TALVEN_PRINTER='" + printer + "' TALVEN_FONTS='" + fonts +
                               "' TALVEN_DRIVE_B=. '" TALVEN_BIN_DIR "/" + program +
                               "' < .stdin > .stdout 2> .stderr";
   const auto start = std::chrono::steady_clock::now();
@@ -554,6 +557,46 @@ TEST_F(DriverlessTest, APrinterThatStopsAnsweringTimesOutOnce) {
   // One wait of 10 seconds, not one per statement or per step.
   EXPECT_GE(run.seconds, 9.0);
   EXPECT_LT(run.seconds, 40.0);
+}
+
+// ---- cups-pdf:QUEUE against a real scheduler whose queue leads to a driverless printer ----
+
+TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) {
+  if (!testing::HaveCupsScheduler()) GTEST_SKIP() << "no CUPS scheduler installed";
+  // Done with each job at once, so that the scheduler's second job need not wait for the first.
+  testing::DriverlessPrinter printer("application/pdf,image/pwg-raster", /*print_seconds=*/0);
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  testing::PrivateCupsd cupsd;
+  ASSERT_TRUE(cupsd.started()) << cupsd.error();
+  std::string output;
+  ASSERT_EQ(cupsd.Run("lpadmin -p Everywhere -E -v '" + printer.uri() + "' -m everywhere", &output),
+            0)
+      << output;
+  ASSERT_EQ(cupsd.Run("lpadmin -d Everywhere", &output), 0) << output;
+
+  ScopedTempDir dir;
+  for (const char* target : {"cups-pdf:Everywhere", "cups-pdf:"}) {
+    const ProgramRun run =
+        RunProgram("MIRELA", "12\n\n", target, dir, kFontMap, cupsd.ShellSettings());
+    ASSERT_EQ(run.status, 0) << target << ": " << run.err;
+    EXPECT_NE(run.err.find("request id is Everywhere-"), std::string::npos) << run.err;
+  }
+  // The scheduler passes each job on to the printer when it can.
+  std::vector<std::filesystem::path> jobs;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((jobs = printer.Jobs()).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(jobs.size(), 2u) << printer.Logs();
+  const auto pages = Rasterise(jobs[0]);
+  ASSERT_EQ(pages.size(), 1u);
+  ExpectInkAsPreviewDraws(pages[0], fixtures::MirelaStream("12", ""), kMirelaColumns);
+
+  // A queue that is not there is named at the first statement.
+  const ProgramRun missing =
+      RunProgram("BOXFRAME", "", "cups-pdf:Nowhere", dir, kFontMap, cupsd.ShellSettings());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cups-pdf:Nowhere: "), std::string::npos) << missing.err;
 }
 
 }  // namespace
