@@ -110,17 +110,21 @@ std::string EncodePwgRaster(const std::vector<preview::PixelPage>& pages, int dp
     const uint32_t bytes_per_line =
         type == PwgType::kBlack1 ? (page.width + 7) / 8 : static_cast<uint32_t>(page.width);
     out += PageHeader(page, dpi, type, static_cast<uint32_t>(pages.size()), media, bytes_per_line);
-    int y = 0;
-    while (y < page.height) {
-      const std::string line = LineOf(page, y, type, bytes_per_line);
+    if (page.height <= 0 || page.grey.size() < static_cast<size_t>(page.width) * page.height) {
+      continue;
+    }
+    std::string line = LineOf(page, 0, type, bytes_per_line);
+    std::string next;
+    for (int y = 0; y < page.height;) {
       int repeat = 1;
-      while (y + repeat < page.height && repeat < 256 &&
-             LineOf(page, y + repeat, type, bytes_per_line) == line) {
+      while (y + repeat < page.height &&
+             (next = LineOf(page, y + repeat, type, bytes_per_line)) == line && repeat < 256) {
         ++repeat;
       }
       out += static_cast<char>(repeat - 1);
       AppendPackedLine(line, out);
       y += repeat;
+      line.swap(next);
     }
   }
   return out;
