@@ -96,7 +96,11 @@ class Connection {
     while (!why.empty() && why.back() == '.') why.pop_back();
     if (status == IPP_STATUS_ERROR_BUSY)
       return {PrinterStatus::kIoError, "the printer is busy", true};
-    if (response == nullptr) return {PrinterStatus::kIoError, "no answer from the printer: " + why};
+    if (response == nullptr) {
+      // libcups leaves no message when the printer simply closed the connection.
+      if (why.empty() || why == "Success") why = "the connection was closed";
+      return {PrinterStatus::kIoError, "no answer from the printer: " + why};
+    }
     return {PrinterStatus::kIoError, "the printer refused: " + why};
   }
 

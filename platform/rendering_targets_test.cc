@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -553,10 +554,23 @@ TEST_F(DriverlessTest, APrinterThatStopsAnsweringTimesOutOnce) {
   const ProgramRun run = RunProgram("MIRELA", "12\n\n", printer.uri(), dir);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(dir.ReadFile(".stdout").find("Error 24"), std::string::npos) << dir.ReadFile(".stdout");
-  EXPECT_NE(run.err.find("did not answer within 10 seconds"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("did not answer within 10 seconds"), std::string::npos)
+      << run.err << printer.Logs();
   // One wait of 10 seconds, not one per statement or per step.
   EXPECT_GE(run.seconds, 9.0);
   EXPECT_LT(run.seconds, 40.0);
+}
+
+TEST_F(DriverlessTest, AStopSignalEndsTheWaitForAPrinterThatDoesNotAnswer) {
+  testing::DriverlessPrinter printer("application/pdf");
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  printer.Freeze();
+  ScopedTempDir dir;
+  // SIGTERM after one second, as `kill` would send it.
+  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir, kFontMap,
+                                    "timeout --preserve-status -s TERM 1 env ");
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+  EXPECT_LT(run.seconds, 6.0);
 }
 
 // ---- cups-pdf:QUEUE against a real scheduler whose queue leads to a driverless printer ----
