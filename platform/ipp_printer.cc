@@ -222,6 +222,10 @@ class IppDestination : public JobDestination {
         note(name_ + ": no page: the stream puts nothing on paper; no job was sent");
         return true;
       }
+      if (document.empty()) {
+        *reason = "the pages could not be drawn; nothing was printed and nothing was kept";
+        return false;
+      }
     }
     Failure failure;
     int job_id = 0;
