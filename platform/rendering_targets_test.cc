@@ -412,18 +412,23 @@ class DriverlessTest : public ::testing::Test {
 };
 
 TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
-  testing::DriverlessPrinter printer("application/pdf");
-  ASSERT_TRUE(printer.ready()) << printer.Logs();
-  ScopedTempDir dir;
-  const ProgramRun run = RunProgram("MIRELA", "12\n\n", printer.uri(), dir);
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "request id is TalvenTest-1 (1 file(s))\n");
-  const auto jobs = printer.Jobs();
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].filename(), "1-mirela.pdf");
-  const auto pages = Rasterise(jobs[0]);
-  ASSERT_EQ(pages.size(), 1u);
-  ExpectInkAsPreviewDraws(pages[0], fixtures::MirelaStream("12", ""), kMirelaColumns);
+  // Plain and over TLS (the printer's own certificate, taken on first use).
+  for (const std::string scheme : {"ipp", "ipps"}) {
+    testing::DriverlessPrinter printer("application/pdf");
+    ASSERT_TRUE(printer.ready()) << printer.Logs();
+    ScopedTempDir dir;
+    const std::string uri = scheme + printer.uri().substr(3);
+    const ProgramRun run =
+        RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, "HOME='" + dir.path().string() + "' ");
+    ASSERT_EQ(run.status, 0) << uri << ": " << run.err;
+    EXPECT_EQ(run.err, "request id is TalvenTest-1 (1 file(s))\n");
+    const auto jobs = printer.Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].filename(), "1-mirela.pdf");
+    const auto pages = Rasterise(jobs[0]);
+    ASSERT_EQ(pages.size(), 1u);
+    ExpectInkAsPreviewDraws(pages[0], fixtures::MirelaStream("12", ""), kMirelaColumns);
+  }
 }
 
 TEST_F(DriverlessTest, RasterOnlyPrinterGetsTheFrameDrawn) {
