@@ -9,9 +9,8 @@
 
 #include "platform/ipp_library.h"
 #include "platform/pwg_raster.h"
+#include "platform/render_module_loader.h"
 #include "platform/stop_request.h"
-#include "release_font_caches.h"
-#include "render_to_memory.h"
 
 namespace talven {
 namespace {
@@ -209,14 +208,15 @@ class IppDestination : public JobDestination {
       const preview::Paper& paper = IsA4(facts_.media) ? preview::kA4 : preview::kLetter;
       preview::RenderSummary summary;
       if (format_.mime == kPdfFormat) {
-        document = preview::RenderPdf(stream, paper, settings_.fonts, &summary);
+        document = render_->render_pdf(stream, paper, settings_.fonts, &summary);
       } else {
         document = EncodePwgRaster(
-            preview::RenderGrey(stream, paper, settings_.fonts, format_.dpi, &summary), format_.dpi,
-            format_.raster_type, IsA4(facts_.media) ? "iso_a4_210x297mm" : "na_letter_8.5x11in");
+            render_->render_grey(stream, paper, settings_.fonts, format_.dpi, &summary),
+            format_.dpi, format_.raster_type,
+            IsA4(facts_.media) ? "iso_a4_210x297mm" : "na_letter_8.5x11in");
       }
       // The run draws once: its font caches go now, so that leak checkers see a clean exit.
-      preview::ReleaseFontCaches();
+      render_->release_font_caches();
       for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
       if (summary.pages.empty()) {
         note(name_ + ": no page: the stream puts nothing on paper; no job was sent");
@@ -294,7 +294,10 @@ class IppDestination : public JobDestination {
                         (facts_.state_message.empty() ? "" : " (" + facts_.state_message + ")");
       return false;
     }
-    return ChooseJobFormat(facts_, cups_queue_, &format_, &failure->reason);
+    if (!ChooseJobFormat(facts_, cups_queue_, &format_, &failure->reason)) return false;
+    if (format_.mime == kPclFormat) return true;
+    render_ = LoadRenderModule(&failure->reason);
+    return render_ != nullptr;
   }
 
   bool FindDefaultQueue(Connection& connection, Failure* failure) {
@@ -360,6 +363,7 @@ class IppDestination : public JobDestination {
   RenderSettings settings_;
   int timeout_ms_;
   const IppLibrary* cups_ = nullptr;
+  const preview::RenderModule* render_ = nullptr;
   PrinterFacts facts_;
   JobFormat format_;
 };

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "platform/file_port.h"
-#include "release_font_caches.h"
+#include "platform/render_module_loader.h"
 
 namespace talven {
 namespace {
@@ -55,6 +55,8 @@ class PdfDestination : public JobDestination {
   std::string Name() const override { return "pdf:" + path_; }
 
   PrinterStatus Open(std::string* reason) override {
+    render_ = LoadRenderModule(reason);
+    if (render_ == nullptr) return PrinterStatus::kIoError;
     final_path_ = FollowLinks(path_);
     const std::string folder = FolderOf(final_path_);
     fd_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -77,9 +79,10 @@ class PdfDestination : public JobDestination {
 
   bool Deliver(std::string_view stream, const NoteLine& note, std::string* reason) override {
     preview::RenderSummary summary;
-    const std::string pdf = preview::RenderPdf(stream, preview::kLetter, settings_.fonts, &summary);
+    const std::string pdf =
+        render_->render_pdf(stream, preview::kLetter, settings_.fonts, &summary);
     // The run draws once: its font caches go now, so that leak checkers see a clean exit.
-    preview::ReleaseFontCaches();
+    render_->release_font_caches();
     for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
     if (summary.pages.empty()) {
       note(Name() + ": no page: the stream puts nothing on paper; " + path_ +
@@ -149,6 +152,7 @@ class PdfDestination : public JobDestination {
   std::string path_;
   RenderSettings settings_;
   std::string final_path_;
+  const preview::RenderModule* render_ = nullptr;
   std::string temp_path_;  // the named temporary, when there is one
   int fd_ = -1;
 };

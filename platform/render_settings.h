@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "font_map.h"
-#include "render_to_memory.h"
+#include "render_to_memory.h"  // the summary only: the drawing is a module
 
 namespace talven {
 
