@@ -381,6 +381,22 @@ TEST(PdfFileTest, AFolderThatCannotTakeItIsAnIoErrorAtTheFirstStatement) {
   EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos) << dir.ReadFile(".stdout");
 }
 
+TEST(PdfFileTest, AProgramWithoutItsDrawingModuleSaysSoAtTheFirstStatement) {
+  // A program copied away from the suite's folders finds no ../lib/talven/talven_render.so.
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir.path() / "bin");
+  std::filesystem::copy_file(TALVEN_BIN_DIR "/BOXFRAME", dir.path() / "bin/BOXFRAME");
+  const std::string command = "cd '" + dir.path().string() +
+                              "' && TALVEN_PRINTER=pdf:frame.pdf bin/BOXFRAME > .stdout 2> .stderr";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos);
+  EXPECT_NE(dir.ReadFile(".stderr").find("pdf:frame.pdf: the drawing module could not be loaded"),
+            std::string::npos)
+      << dir.ReadFile(".stderr");
+  EXPECT_EQ(dir.ReadFile("frame.pdf"), "<missing>");
+}
+
 TEST(PdfFileTest, UnknownFontsAndABadMapAreNamed) {
   ScopedTempDir dir;
   dir.WriteFile("empty.map", "# no fonts\n");
