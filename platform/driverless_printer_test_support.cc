@@ -130,7 +130,8 @@ int FreePort() {
   return port;
 }
 
-DriverlessPrinter::DriverlessPrinter(const std::string& formats, int print_seconds) {
+DriverlessPrinter::DriverlessPrinter(const std::string& formats, int print_seconds,
+                                     const std::vector<std::string>& options) {
   char pattern[] = "/tmp/talven-printer-XXXXXX";
   dir_ = mkdtemp(pattern);
   std::filesystem::create_directories(dir_ / "spool");
@@ -157,6 +158,7 @@ DriverlessPrinter::DriverlessPrinter(const std::string& formats, int print_secon
     std::filesystem::permissions(command, std::filesystem::perms::owner_all);
     argv.insert(argv.end(), {"-c", command.string()});
   }
+  argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back("TalvenTest");
   children_.push_back(std::make_unique<ChildProcess>(argv, log));
   printer_pid_ = children_.back()->pid();

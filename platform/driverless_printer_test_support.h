@@ -41,10 +41,12 @@ class ChildProcess {
 /// free port of 127.0.0.1, taking the MIME types `formats` (comma-separated) and keeping every
 /// job it receives as a file in its spool folder. Everything is stopped by process id when it
 /// goes. Only inside the private network. It prints a job for about 5 seconds, during which it
-/// refuses others as busy; with `print_seconds` set, for that long.
+/// refuses others as busy; with `print_seconds` set, for that long. `options` are further
+/// options of ippeveprinter (such as -A: jobs only from authenticated users).
 class DriverlessPrinter {
  public:
-  explicit DriverlessPrinter(const std::string& formats, int print_seconds = -1);
+  explicit DriverlessPrinter(const std::string& formats, int print_seconds = -1,
+                             const std::vector<std::string>& options = {});
   ~DriverlessPrinter();
 
   /// Whether the printer answers IPP requests.

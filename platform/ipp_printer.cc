@@ -75,8 +75,9 @@ class Connection {
   /// Starts the time limit again: progress was made.
   void Restart() { deadline_ = Clock::now() + std::chrono::milliseconds(timeout_ms_); }
 
-  /// The failure of the last request that gave no good answer.
-  Failure Explain(ipp_t* response) const {
+  /// The failure of the last request that gave no good answer (`http_status`: what the
+  /// printer said to the request itself, when known).
+  Failure Explain(ipp_t* response, http_status_t http_status = HTTP_STATUS_NONE) const {
     if (stopped_) return {PrinterStatus::kIoError, "stopped before the printer answered"};
     if (timed_out_) {
       return {PrinterStatus::kTimeout, "the printer did not answer within " +
@@ -84,8 +85,10 @@ class Connection {
     }
     const ipp_status_t status =
         response != nullptr ? cups_.ippGetStatusCode(response) : cups_.cupsLastError();
-    if (status == IPP_STATUS_ERROR_NOT_AUTHORIZED || status == IPP_STATUS_ERROR_FORBIDDEN ||
-        status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED) {
+    if (status == IPP_STATUS_ERROR_NOT_AUTHENTICATED || status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
+        status == IPP_STATUS_ERROR_FORBIDDEN ||
+        status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED ||
+        http_status == HTTP_STATUS_UNAUTHORIZED || http_status == HTTP_STATUS_FORBIDDEN) {
       return {PrinterStatus::kIoError,
               "the printer asks for a user name and password, which these programs cannot "
               "give"};
@@ -349,7 +352,7 @@ class IppDestination : public JobDestination {
       ipp_attribute_t* id = cups.ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
       *job_id = id != nullptr ? cups.ippGetInteger(id, 0) : 0;
     } else {
-      *failure = connection.Explain(response);
+      *failure = connection.Explain(response, status);
     }
     cups.ippDelete(response);
     return accepted;

@@ -557,6 +557,19 @@ TEST_F(DriverlessTest, AFormatThePrinterDoesNotTakeIsRefusedAtTheFirstStatement)
   EXPECT_TRUE(printer.Jobs().empty());
 }
 
+TEST_F(DriverlessTest, APrinterThatAsksForAPasswordRefusesTheJobWithoutAPrompt) {
+  testing::DriverlessPrinter printer("application/pdf", -1, {"-A"});
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("asks for a user name and password, which these programs cannot give"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("nothing was printed and nothing was kept"), std::string::npos) << run.err;
+  EXPECT_TRUE(printer.Jobs().empty());
+}
+
 TEST_F(DriverlessTest, NoPrinterThereIsATimeOutAtTheFirstStatement) {
   ScopedTempDir dir;
   const std::string uri = "ipp://127.0.0.1:" + std::to_string(testing::FreePort()) + "/ipp/print";
