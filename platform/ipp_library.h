@@ -11,6 +11,9 @@ namespace talven {
 
 #define TALVEN_IPP_FUNCTIONS(X) \
   X(cupsDoRequest)              \
+  X(cupsEncodeOptions2)         \
+  X(cupsFreeDests)              \
+  X(cupsGetNamedDest)           \
   X(cupsGetResponse)            \
   X(cupsLastError)              \
   X(cupsLastErrorString)        \

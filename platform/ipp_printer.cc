@@ -276,7 +276,7 @@ class IppDestination : public JobDestination {
       }
       return false;
     }
-    if (cups_queue_ && queue_.empty() && !FindDefaultQueue(connection, failure)) return false;
+    if (cups_queue_ && !FindQueue(connection, failure)) return false;
     if (cups_queue_) {
       endpoint_.resource = "/printers/" + queue_;
       endpoint_.uri = "ipp://localhost/printers/" + queue_;
@@ -303,24 +303,29 @@ class IppDestination : public JobDestination {
     return render_ != nullptr;
   }
 
-  bool FindDefaultQueue(Connection& connection, Failure* failure) {
+  // The queue (QUEUE, QUEUE/INSTANCE, or empty for the default) as lpoptions and the
+  // scheduler describe it: its name and the user's options for it.
+  bool FindQueue(Connection& connection, Failure* failure) {
     const IppLibrary& cups = *cups_;
-    ipp_t* request = NewRequest(cups, IPP_OP_CUPS_GET_DEFAULT, "");
-    ipp_t* response = cups.cupsDoRequest(connection.http(), request, "/");
-    const std::vector<std::string> names = Succeeded(cups, response)
-                                               ? Strings(cups, response, "printer-name")
-                                               : std::vector<std::string>();
-    if (names.empty()) {
-      *failure = connection.Explain(response);
-      if (Succeeded(cups, response) ||
-          cups.ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
-        failure->reason = "there is no default queue";
+    const size_t slash = queue_.find('/');
+    const std::string name = queue_.substr(0, slash);
+    const std::string instance = slash == std::string::npos ? "" : queue_.substr(slash + 1);
+    cups_dest_t* dest =
+        cups.cupsGetNamedDest(connection.http(), name.empty() ? nullptr : name.c_str(),
+                              instance.empty() ? nullptr : instance.c_str());
+    if (dest == nullptr) {
+      *failure = connection.Explain(nullptr);
+      if (failure->status != PrinterStatus::kTimeout) {
+        failure->reason = name.empty() ? "there is no default queue" : "there is no such queue";
       }
-    } else {
-      queue_ = names[0];
+      return false;
     }
-    cups.ippDelete(response);
-    return !names.empty();
+    queue_ = dest->name;
+    for (int i = 0; i < dest->num_options; ++i) {
+      options_.emplace_back(dest->options[i].name, dest->options[i].value);
+    }
+    cups.cupsFreeDests(1, dest);
+    return true;
   }
 
   bool Send(const std::string& document, int* job_id, Failure* failure) {
@@ -332,6 +337,13 @@ class IppDestination : public JobDestination {
                       title_.c_str());
     cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                       format_.mime.c_str());
+    if (!options_.empty()) {
+      std::vector<cups_option_t> options;
+      for (auto& [name, value] : options_) options.push_back({name.data(), value.data()});
+      // Only the job's own attributes (copies, media, sides...): the document's format is ours.
+      cups.cupsEncodeOptions2(request, static_cast<int>(options.size()), options.data(),
+                              IPP_TAG_JOB);
+    }
     // The length is the whole body: the request's own encoding and the document after it.
     http_status_t status =
         cups.cupsSendRequest(connection.http(), request, endpoint_.resource.c_str(),
@@ -367,6 +379,7 @@ class IppDestination : public JobDestination {
   int timeout_ms_;
   const IppLibrary* cups_ = nullptr;
   const preview::RenderModule* render_ = nullptr;
+  std::vector<std::pair<std::string, std::string>> options_;  // a CUPS queue's, from lpoptions
   PrinterFacts facts_;
   JobFormat format_;
 };

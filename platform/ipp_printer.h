@@ -23,9 +23,11 @@ std::unique_ptr<JobDestination> MakeIppDestination(std::string name, IppAddress 
                                                    std::string title, RenderSettings settings,
                                                    int timeout_ms = kIppTimeoutMs);
 
-/// "cups-pdf:QUEUE" (empty: the default queue): the pages drawn as for an IPP printer and sent
-/// to a queue of the CUPS scheduler (the one `cupsServer()` names, as CUPS_SERVER or client.conf
-/// set it), which converts them for its printer. Fails and reports as an IPP printer does.
+/// "cups-pdf:QUEUE" (empty: the default queue; QUEUE/INSTANCE an lpoptions instance, whose
+/// options, like the queue's own, go with the job): the pages drawn as for an IPP printer and
+/// sent to a queue of the CUPS scheduler (the one `cupsServer()` names, as CUPS_SERVER or
+/// client.conf set it), which converts them for its printer. Fails and reports as an IPP printer
+/// does.
 std::unique_ptr<JobDestination> MakeCupsPdfDestination(std::string queue, std::string title,
                                                        RenderSettings settings,
                                                        int timeout_ms = kIppTimeoutMs);

@@ -20,16 +20,6 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
 
 void NoteOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
-// A CUPS queue name is printable text without blanks, '/', '#' and '\' (lpadmin's rule).
-bool IsQueueName(const std::string& name) {
-  for (const unsigned char c : name) {
-    if (c <= ' ' || c >= 127 || c == '/' || c == '#' || c == '\\' || c == '?' || c == '%') {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::unique_ptr<JobDestination> MakeDestination(const std::string& target,
                                                 const std::string& job_title,
                                                 RenderSettings settings, std::string* why) {
@@ -47,10 +37,7 @@ std::unique_ptr<JobDestination> MakeDestination(const std::string& target,
   }
   if (StartsWith(target, kCupsPdfScheme)) {
     std::string queue = target.substr(kCupsPdfScheme.size());
-    if (!IsQueueName(queue)) {
-      *why = "a queue name holds no blank, control character, '/', '#', '\\', '?' or '%'";
-      return nullptr;
-    }
+    if (!CheckCupsQueueName(queue, why)) return nullptr;
     return MakeCupsPdfDestination(std::move(queue), job_title, std::move(settings));
   }
   IppAddress address;

@@ -640,11 +640,28 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
   ASSERT_EQ(pages.size(), 1u);
   ExpectInkAsPreviewDraws(pages[0], fixtures::MirelaStream("12", ""), kMirelaColumns);
 
+  // The user's options for an instance of the queue go with the job.
+  ASSERT_EQ(cupsd.Run("lpoptions -p Everywhere/two -o copies=2", &output), 0) << output;
+  const ProgramRun two =
+      RunProgram("BOXFRAME", "", "cups-pdf:Everywhere/two", dir, kFontMap, cupsd.ShellSettings());
+  ASSERT_EQ(two.status, 0) << two.err;
+  const std::string request = "request id is Everywhere-";
+  const size_t at = two.err.find(request);
+  ASSERT_NE(at, std::string::npos) << two.err;
+  const std::string job = std::to_string(std::atoi(two.err.c_str() + at + request.size()));
+  cupsd.Run(
+      "ipptool -tv ipp://" + cupsd.tcp_address() + "/jobs/" + job + " get-job-attributes.test",
+      &output);
+  EXPECT_NE(output.find("copies (integer) = 2"), std::string::npos) << output;
+  EXPECT_NE(output.find("document-format (mimeMediaType) = application/pdf"), std::string::npos)
+      << output;
+
   // A queue that is not there is named at the first statement.
   const ProgramRun missing =
       RunProgram("BOXFRAME", "", "cups-pdf:Nowhere", dir, kFontMap, cupsd.ShellSettings());
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("cups-pdf:Nowhere: "), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("cups-pdf:Nowhere: there is no such queue"), std::string::npos)
+      << missing.err;
 }
 
 }  // namespace
