@@ -8,6 +8,7 @@
 #include "platform/cups_port.h"
 #include "platform/device_port.h"
 #include "platform/file_port.h"
+#include "platform/rendering_targets.h"
 #include "platform/socket_port.h"
 
 namespace talven {
@@ -70,6 +71,7 @@ constexpr TargetForm kTargetForms[] = {
 std::unique_ptr<PrinterPort> MakePrinterPort(const char* target, const std::string& job_title,
                                              WaitNotice* wait_notice, std::string* error) {
   std::string value = (target && *target) ? target : kDefaultPrinterFile;
+  if (IsRenderingTarget(value)) return MakeRenderingPort(value, job_title, error);
   for (const TargetForm& form : kTargetForms) {
     if (value.rfind(form.prefix, 0) != 0) continue;
     std::string why;
@@ -98,7 +100,7 @@ std::string PrinterTargetHelp() {
         "                                         program ends (cups: the default queue,\n"
         "                                         cups:QUEUE/INSTANCE an lpoptions instance)\n";
   }
-  return help;
+  return help + RenderingTargetHelp();
 }
 
 }  // namespace talven

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/printer_port.h"
+
+namespace talven {
+
+/// A printer that takes the run's printer bytes as one document when the program ends: a PDF
+/// file, a driverless printer, a CUPS queue that converts what it gets.
+/// Writes one line for the user (standard error).
+using NoteLine = std::function<void(const std::string&)>;
+
+class JobDestination {
+ public:
+  virtual ~JobDestination() = default;
+  /// The printer as the user named it, for messages ("pdf:label.pdf").
+  virtual std::string Name() const = 0;
+  /// Made ready at the first printer statement: kOk, or the printer error of that statement
+  /// with the cause in `*reason`.
+  virtual PrinterStatus Open(std::string* reason) = 0;
+  /// Renders and sends `stream` (not empty); false with the cause in `*reason`. Lines for the
+  /// user (the job id, unknown fonts, a printer that keeps the job waiting) go to `note`.
+  virtual bool Deliver(std::string_view stream, const NoteLine& note, std::string* reason) = 0;
+};
+
+/// Collects the run's bytes and hands them to a JobDestination when the program ends,
+/// whichever way. The destination is opened by the first statement; when that fails, that
+/// statement and every later one fail with its printer error, and the end names the cause. A
+/// program that printed nothing sends nothing.
+class JobPort : public PrinterPort {
+ public:
+  JobPort(std::unique_ptr<JobDestination> destination, NoteLine note);
+
+  PortResult Write(std::string_view bytes) override;
+  bool Finish(std::string* message) override;
+
+ private:
+  std::unique_ptr<JobDestination> destination_;
+  NoteLine note_;
+  std::string job_;
+  bool opened_ = false;
+  PrinterStatus open_status_ = PrinterStatus::kOk;
+  std::string open_reason_;
+  bool finished_ = false;
+};
+
+}  // namespace talven
