@@ -64,7 +64,7 @@ void TranscriptDisplay::Flush() {
   pending_.clear();
 }
 
-void TranscriptDisplay::LineEnd() {
+void TranscriptDisplay::LineEnd(bool) {
   Flush();
   Emit("\n");
 }

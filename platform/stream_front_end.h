@@ -33,7 +33,7 @@ class TranscriptDisplay : public Display {
   ~TranscriptDisplay() override { Flush(); }
 
   void Glyph(uint8_t byte) override { pending_.push_back(static_cast<char>(byte)); }
-  void LineEnd() override;
+  void LineEnd(bool scrolled) override;
   void Clear() override;
   void Erase() override;
   void Present(const class Screen&) override { Flush(); }

@@ -92,11 +92,6 @@ void TerminalFrontEnd::Draw(const Screen& screen) {
   guard_.SetExitCodes(renderer_->Finish(screen));
 }
 
-void TerminalFrontEnd::LineEnd() {
-  // A line end on line 24 or 25 scrolls lines 1 to 24.
-  if (screen_ && screen_->row() >= Screen::kScrollRows - 1) renderer_->Scrolled();
-}
-
 void TerminalFrontEnd::Beep() {
   if (screen_) Draw(*screen_);
   Emit("\a");

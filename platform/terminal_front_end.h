@@ -38,7 +38,9 @@ class TerminalFrontEnd : public FrontEnd, private KeySource, private Display {
   Key Next() override;
   void DiscardPending() override;
   // Display
-  void LineEnd() override;
+  void LineEnd(bool scrolled) override {
+    if (scrolled) renderer_->Scrolled();
+  }
   void Clear() override { renderer_->Cleared(); }
   void Beep() override;
   void Present(const Screen& screen) override { Draw(screen); }

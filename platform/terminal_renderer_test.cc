@@ -12,8 +12,8 @@ class Rendered : public Display {
  public:
   explicit Rendered(int start_row = 0, TerminalGeometry geometry = {})
       : renderer(geometry), screen(start_row, this) {}
-  void LineEnd() override {
-    if (screen.row() >= Screen::kScrollRows - 1) renderer.Scrolled();
+  void LineEnd(bool scrolled) override {
+    if (scrolled) renderer.Scrolled();
   }
   void Clear() override { renderer.Cleared(); }
   std::string Render() { return renderer.Render(screen); }
