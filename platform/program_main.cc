@@ -1,9 +1,9 @@
 #include "platform/program_main.h"
 
+#include <poll.h>
 #include <signal.h>
-#include <time.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +18,18 @@
 namespace talven {
 namespace {
 
+// A pause that a stop signal ends at once.
 class RealSleeper : public Sleeper {
  public:
   void SleepMs(int milliseconds) override {
-    timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      ThrowIfStopRequested();
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return;
+      pollfd stop{StopWakeFd(), POLLIN, 0};
+      poll(&stop, 1, static_cast<int>(left.count()));
     }
   }
 };
@@ -52,7 +59,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
     return kExitInputEnded;
   }
   signal(SIGPIPE, SIG_IGN);
-  PrepareStopRequest();
+  InstallStopHandlers();
 
   std::string target_error;
   std::unique_ptr<PrinterPort> port =
@@ -81,7 +88,11 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
   } catch (const Interrupted& interrupted) {
     stop_signal = interrupted.signal_number();
   }
+  // A signal noted after the last wait stops the program all the same.
+  if (stop_signal == 0) stop_signal = PendingStopSignal();
   front_end->Finish();
+  // What is left has no wait that polls for a stop: a signal now ends the program on the spot.
+  StopAtOnceFromNowOn();
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   std::string port_message;
   if (!port->Finish(&port_message)) {

@@ -1,6 +1,9 @@
 // The built programs in a real terminal: tmux runs a shell in a pseudo-terminal of 80x25 and
 // shows what the terminal displays.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -73,11 +76,12 @@ const std::string kBin = TALVEN_BIN_DIR;
 
 // The shell line that runs `program` (printing to `printer`) with the terminal settings saved
 // before and after; the program's process id goes to the file pid, its exit status is shown,
-// and "ended." once the shell is done.
+// and "ended." once the shell is done. Ctrl-C and Ctrl-\ reach the whole foreground group: the
+// script outlives them to show the status.
 std::string RunLine(const ScopedTempDir& dir, const std::string& program,
                     const std::string& printer = "out.prn") {
-  dir.WriteFile("run.sh", "sh -c 'echo $$ > pid; exec env TALVEN_PRINTER=" + printer + " " + kBin +
-                              "/" + program + "'\necho status=$?\n");
+  dir.WriteFile("run.sh", "trap : INT QUIT\nsh -c 'echo $$ > pid; exec env TALVEN_PRINTER=" +
+                              printer + " " + kBin + "/" + program + "'\necho status=$?\n");
   return "stty -g > before; sh run.sh; stty -g > after; echo ended.\"\"";
 }
 
@@ -230,24 +234,81 @@ TEST(TerminalEndToEnd, AStoppedProgramGivesTheTerminalBackAndRedrawsWhenContinue
   EXPECT_EQ(printed.substr(printed.size() - 7), Hex("1B 28 35 58 0D 0A 0C"));
 }
 
-TEST(TerminalEndToEnd, ASignalDuringAPauseRestoresTheTerminal) {
+TEST(TerminalEndToEnd, AStopDuringAPauseEndsTheProgramAtOnce) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* how;  // a signal for kill, or keys to type
+    bool typed;
+    int status;
+  };
+  for (const Case& c : {Case{"TERM", false, 143}, Case{"C-c", true, 130}}) {
+    ScopedTempDir dir;
+    Terminal terminal(dir);
+    terminal.Command(RunLine(dir, "KOVIN2"));
+    terminal.WaitFor("WHEN YOU ARE FINISHED WITH THIS PROGRAM ?");
+    terminal.Type("12");
+    terminal.Keys("Enter");
+    terminal.WaitFor("WHICH NUMBER ?");
+    terminal.Type("9");
+    terminal.Keys("Enter");
+    // The program beeps, shows its message and pauses for seconds: it is stopped in the pause.
+    terminal.WaitFor("the program will restart.");
+    if (c.typed) {
+      terminal.Keys(c.how);
+    } else {
+      std::system(
+          ("kill -" + std::string(c.how) + " $(cat '" + dir.path().string() + "/pid')").c_str());
+    }
+    std::string screen = terminal.WaitFor("status=" + std::to_string(c.status) + "\nended.\n");
+    // The message stays; below it only what the shell says.
+    EXPECT_NE(screen.find("you have), then the program will restart.\n"), std::string::npos)
+        << c.how << "\n"
+        << screen;
+    EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after")) << c.how;
+  }
+}
+
+// A pseudo-terminal as a printer device that takes no bytes: its output is stopped (XOFF).
+class StalledDevice {
+ public:
+  StalledDevice() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    path_ = ptsname(master_);
+    int slave = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    t.c_iflag |= IXON;
+    tcsetattr(slave, TCSANOW, &t);
+    close(slave);
+    char stop = 0x13;
+    if (write(master_, &stop, 1) != 1) path_.clear();
+  }
+  ~StalledDevice() {
+    if (master_ >= 0) close(master_);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  int master_ = -1;
+  std::string path_;
+};
+
+TEST(TerminalEndToEnd, CtrlCWhileThePrinterTakesNoBytesEndsTheProgramAtOnce) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  StalledDevice printer;
+  ASSERT_FALSE(printer.path().empty());
   ScopedTempDir dir;
   Terminal terminal(dir);
-  terminal.Command(RunLine(dir, "KOVIN2"));
-  terminal.WaitFor("WHEN YOU ARE FINISHED WITH THIS PROGRAM ?");
-  terminal.Type("12");
+  terminal.Command(RunLine(dir, "VELDRA3", printer.path()));
+  terminal.WaitFor("WHAT FONT NUMBER ?");
   terminal.Keys("Enter");
-  terminal.WaitFor("WHICH NUMBER ?");
-  terminal.Type("9");
-  terminal.Keys("Enter");
-  // The program beeps, shows its message and pauses for seconds: it is stopped in the pause.
-  terminal.WaitFor("the program will restart.");
-  std::system(("kill -TERM $(cat '" + dir.path().string() + "/pid')").c_str());
-  std::string screen = terminal.WaitFor("status=143\nended.\n");
-  // The message stays; below it only what the shell says.
-  EXPECT_NE(screen.find("you have), then the program will restart.\n"), std::string::npos)
-      << screen;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the printer wait has begun
+  terminal.Keys("C-c");
+  // Well before the printer's time-out (Error 24 after 10 s).
+  std::string screen = terminal.WaitFor("status=130\nended.\n");
+  EXPECT_EQ(screen.find("Error"), std::string::npos) << screen;
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
 }
 

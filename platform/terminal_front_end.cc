@@ -12,6 +12,7 @@
 
 #include "platform/cursor_report.h"
 #include "platform/interrupted.h"
+#include "platform/stop_request.h"
 
 namespace talven {
 namespace {
@@ -98,11 +99,10 @@ void TerminalFrontEnd::Beep() {
 }
 
 void TerminalFrontEnd::ReadKeys() {
-  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {guard_.wake_fd(), POLLIN, 0}};
-  guard_.BeginKeyWait();
-  int ready = poll(fds, 2, decoder_.waiting() ? KeyDecoder::kEscWaitMs : -1);
-  guard_.EndKeyWait();
-  if (int signal_number = guard_.pending_signal()) throw Interrupted(signal_number);
+  pollfd fds[3] = {{in_fd_, POLLIN, 0}, {guard_.wake_fd(), POLLIN, 0}, {StopWakeFd(), POLLIN, 0}};
+  int ready = poll(fds, 3, decoder_.waiting() ? KeyDecoder::kEscWaitMs : -1);
+  guard_.DrainWake();
+  ThrowIfStopRequested();
   if (guard_.TakeResize()) {
     int height = 0;
     int width = 0;
@@ -129,6 +129,7 @@ void TerminalFrontEnd::ReadKeys() {
 
 Key TerminalFrontEnd::Next() {
   for (;;) {
+    ThrowIfStopRequested();
     if (next_key_ < keys_.size()) {
       Key key = keys_[next_key_++];
       if (next_key_ == keys_.size()) {

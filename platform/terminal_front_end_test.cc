@@ -15,8 +15,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/interrupted.h"
-
 namespace talven {
 namespace {
 
@@ -110,8 +108,6 @@ TEST(TerminalFrontEnd, StartKeysBeepDiscardAndEnd) {
   screen.Put(7);  // the beep: what stands is shown, then BEL
   EXPECT_EQ(terminal.Shown(), "\x1b[3;1HHI\a");
 
-  terminal.Type("\x03");
-  EXPECT_THROW(keys.Next(), Interrupted);
   front_end.Finish();
   EXPECT_EQ(terminal.Shown(), "\x1b[r\x1b[0m\x1b[4;1H");
   EXPECT_EQ(Settings(terminal.slave()), before);

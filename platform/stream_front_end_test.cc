@@ -1,0 +1,125 @@
+// A built program with its answers from a pipe: a stop signal ends it the way it ends on a
+// terminal, the job to a CUPS queue still sent.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/cups_port.h"
+#include "platform/fake_ipp_server.h"
+#include "testing/program_harness.h"
+
+namespace talven {
+namespace {
+
+using testing::ScopedTempDir;
+
+// A program run in `dir` with `environment` added, its standard input and output pipes.
+class PipedProgram {
+ public:
+  PipedProgram(const ScopedTempDir& dir, const std::string& program,
+               const std::vector<std::string>& environment) {
+    int in[2];
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    std::string path = std::string(TALVEN_BIN_DIR) + "/" + program;
+    std::string where = dir.path().string();
+    std::vector<std::string> env_text = environment;
+    env_text.push_back("PATH=/usr/bin:/bin");
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    char* argv[] = {path.data(), nullptr};
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(where.c_str()) != 0) _exit(127);
+      dup2(in[0], STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      execve(path.c_str(), argv, env.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~PipedProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+    if (in_ >= 0) close(in_);
+    if (out_ >= 0) close(out_);
+  }
+  void Type(const std::string& text) {
+    ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  /// Reads the transcript until `text` follows `after` in it (up to 10 s); true when it does.
+  bool WaitFor(const std::string& after, const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      size_t start = transcript_.find(after);
+      if (start != std::string::npos && transcript_.find(text, start) != std::string::npos) break;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[4096];
+      ssize_t got = read(out_, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      transcript_.append(buffer, static_cast<size_t>(got));
+    }
+    return true;
+  }
+  void Signal(int signal_number) { kill(pid_, signal_number); }
+  /// The wait status once the program has ended.
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+  const std::string& transcript() const { return transcript_; }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string transcript_;
+};
+
+TEST(StreamFrontEnd, AStopSignalStillSendsTheCupsJobAndEndsByTheSignal) {
+  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal_number);
+    ScopedTempDir dir;
+    dir.WriteFile("FNUM", "\"5\"\r\n\"0\"\r\n");
+    dir.WriteFile("KWF",
+                  "\r\n Directory of  B:\\\r\n\r\nREADME   TXT      1024  1-02-90  12:00p\r\n");
+    testing::FakeIppServer spooler("DeskJet");
+    PipedProgram program(dir, "VELDRA5",
+                         {"TALVEN_PRINTER=cups:DeskJet", "CUPS_SERVER=" + spooler.address(),
+                          "TALVEN_DRIVE_B=" + dir.path().string()});
+    // One label printed; the program then waits for the answer to its repeat question.
+    program.Type("\n1\n3\n\nDISK ONE\n2\n");
+    ASSERT_TRUE(program.WaitFor("WHICH OPTION DO YOU WISH ?", "WHAT ENTRY ?"))
+        << program.transcript();
+    program.Signal(signal_number);
+    int status = program.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    std::string document;
+    for (const auto& request : spooler.requests()) {
+      if (request.operation == 0x0006) document = request.document;  // Send-Document
+    }
+    EXPECT_NE(document.find("DISK ONE"), std::string::npos) << program.transcript();
+  }
+}
+
+}  // namespace
+}  // namespace talven
