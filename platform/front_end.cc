@@ -14,7 +14,10 @@ std::unique_ptr<FrontEnd> MakeFrontEnd() {
   const char* term = std::getenv("TERM");
   bool knows_codes = term && *term && std::strcmp(term, "dumb") != 0;
   if (knows_codes && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-    auto terminal = std::make_unique<TerminalFrontEnd>(STDIN_FILENO, STDOUT_FILENO);
+    bool remote = std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY");
+    auto terminal =
+        std::make_unique<TerminalFrontEnd>(STDIN_FILENO, STDOUT_FILENO, LocaleCodeset(),
+                                           ChooseEscWaitMs(std::getenv("ESCDELAY"), remote));
     if (terminal->ok()) return terminal;
   }
   return MakeStreamFrontEnd();

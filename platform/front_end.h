@@ -18,6 +18,8 @@ class FrontEnd {
   virtual int start_row() = 0;
   /// Tells the front end the screen model it shows (before the program starts).
   virtual void Attach(const Screen& /*screen*/) {}
+  /// Shows the screen as it now stands (before a pause).
+  virtual void Show() {}
   /// Called once when the program ends, whichever way.
   virtual void Finish() {}
 };

@@ -18,10 +18,12 @@
 namespace talven {
 namespace {
 
-// A pause that a stop signal ends at once.
+// A pause with the screen shown, that a stop signal ends at once.
 class RealSleeper : public Sleeper {
  public:
+  explicit RealSleeper(FrontEnd& front_end) : front_end_(front_end) {}
   void SleepMs(int milliseconds) override {
+    front_end_.Show();
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
@@ -32,6 +34,9 @@ class RealSleeper : public Sleeper {
       poll(&stop, 1, static_cast<int>(left.count()));
     }
   }
+
+ private:
+  FrontEnd& front_end_;
 };
 
 void PrintHelp(const ProgramInfo& info) {
@@ -71,7 +76,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
   std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();
   const char* drive_b = std::getenv("TALVEN_DRIVE_B");
   PosixDisk disk(drive_b && *drive_b ? drive_b : ".");
-  RealSleeper sleeper;
+  RealSleeper sleeper(*front_end);
 
   Screen screen(front_end->start_row(), &front_end->display());
   front_end->Attach(screen);

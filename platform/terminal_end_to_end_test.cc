@@ -312,22 +312,54 @@ TEST(TerminalEndToEnd, CtrlCWhileThePrinterTakesNoBytesEndsTheProgramAtOnce) {
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
 }
 
-TEST(TerminalEndToEnd, AResizeRedrawsAndANarrowTerminalStillWorks) {
+TEST(TerminalEndToEnd, ATooSmallTerminalAsksToBeEnlargedAndKeepsTheKeys) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   ScopedTempDir dir;
   Terminal terminal(dir);
   terminal.Command(RunLine(dir, "VELDRA3"));
   terminal.WaitFor("WHAT FONT NUMBER ?");
-  terminal.Tmux("resize-window -x 40 -y 20");
-  // Drawn again, each line of the screen is cut at the terminal's edge instead of wrapped.
-  terminal.WaitFor(
-      "\n\nYou must tell the program the number of\nthis program is finished. If you don't,\n"
-      "default font when you leave this program\n\nWHAT FONT NUMBER ?");
+  terminal.Tmux("resize-window -x 60 -y 20");
+  terminal.WaitFor("This window has 60 columns and 20 lines; the program needs");
+  // Typed while the dialogue cannot be seen: kept for when it can.
   terminal.Type("9");
   terminal.Keys("Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(terminal.Screen().find("Enlarge the window"), std::string::npos);
+  terminal.Tmux("resize-window -x 80 -y 25");
   std::string screen = terminal.WaitFor("\nended.\n");
   EXPECT_NE(screen.find("\nLICENSE that comes with the programs.\n"), std::string::npos) << screen;
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
+  std::string printed = dir.ReadFile("out.prn");
+  EXPECT_EQ(printed.substr(printed.size() - 7), Hex("1B 28 39 58 0D 0A 0C"));
+}
+
+TEST(TerminalEndToEnd, KeysThatAreNotCharactersNeverTypeAny) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  Terminal terminal(dir);
+  terminal.Command(RunLine(dir, "VELDRA3"));
+  terminal.WaitFor("WHAT FONT NUMBER ?");
+  terminal.Type("AB");
+  terminal.Keys("M-x");  // Alt+x: ESC and x in one write, an ignored key
+  terminal.Type("C");
+  terminal.WaitFor("WHAT FONT NUMBER ? ABC\n");
+  terminal.Keys("-H 1b 5b 5b 41");  // F1 of the Linux console
+  // Sequences split in transit, their tails long after the Esc wait: Esc, and no tail typed.
+  terminal.Keys("-H 1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  terminal.Type("[D");
+  terminal.Type("D");
+  terminal.WaitFor("WHAT FONT NUMBER ? D\n");
+  terminal.Keys("-H 1b 5b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  terminal.Type("15~");
+  terminal.Type("\u00e9");  // a character the entry cannot take: ignored
+  terminal.Type("E");
+  terminal.WaitFor("WHAT FONT NUMBER ? DE\n");
+  terminal.Keys("Enter");
+  terminal.WaitFor("\nended.\n");
+  std::string printed = dir.ReadFile("out.prn");
+  EXPECT_EQ(printed.substr(printed.size() - 8), Hex("1B 28 44 45 58 0D 0A 0C"));
 }
 
 TEST(TerminalEndToEnd, ErrorReportRestoresTheTerminal) {

@@ -98,7 +98,7 @@ void OnResize(int) {
 
 }  // namespace
 
-TerminalGuard::TerminalGuard(int tty_fd, int out_fd) {
+TerminalGuard::TerminalGuard(int tty_fd, int out_fd, bool keep_output_processing) {
   g_tty_fd = tty_fd;
   g_out_fd = out_fd;
   g_resized = 0;
@@ -125,6 +125,8 @@ TerminalGuard::TerminalGuard(int tty_fd, int out_fd) {
   raw.c_lflag |= ISIG | NOFLSH;
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  // The renderer's codes go out as they stand (a line feed stays a line feed).
+  if (!keep_output_processing) raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   g_raw = raw;

@@ -15,8 +15,9 @@ namespace talven {
 class TerminalGuard {
  public:
   /// Saves the settings of `tty_fd` and switches it to raw mode: no echo, no line editing, no
-  /// CR/LF translation on input; of the signal keys only interrupt and quit stay.
-  TerminalGuard(int tty_fd, int out_fd);
+  /// CR/LF translation on input; of the signal keys only interrupt and quit stay. Output goes
+  /// out unchanged unless `keep_output_processing` (then a line feed still becomes CR LF).
+  TerminalGuard(int tty_fd, int out_fd, bool keep_output_processing = false);
   ~TerminalGuard() { Restore(); }
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
