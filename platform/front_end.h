@@ -28,7 +28,8 @@ class FrontEnd {
 std::unique_ptr<FrontEnd> MakeStreamFrontEnd();
 
 /// The terminal front end when standard input and output are a terminal that knows escape codes
-/// (TERM set and not "dumb"), else the stream one.
+/// (TERM set and not "dumb"); the plain transcript with raw keys on a terminal that does not;
+/// else the stream one.
 std::unique_ptr<FrontEnd> MakeFrontEnd();
 
 }  // namespace talven

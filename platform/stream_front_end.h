@@ -37,9 +37,10 @@ class TranscriptDisplay : public Display {
   void Clear() override;
   void Erase() override;
   void Present(const class Screen&) override { Flush(); }
+  /// Writes what is still held of the current line.
+  void Flush();
 
  private:
-  void Flush();
   void Emit(std::string_view utf8);
 
   int fd_;

@@ -79,9 +79,10 @@ const std::string kBin = TALVEN_BIN_DIR;
 // and "ended." once the shell is done. Ctrl-C and Ctrl-\ reach the whole foreground group: the
 // script outlives them to show the status.
 std::string RunLine(const ScopedTempDir& dir, const std::string& program,
-                    const std::string& printer = "out.prn") {
-  dir.WriteFile("run.sh", "trap : INT QUIT\nsh -c 'echo $$ > pid; exec env TALVEN_PRINTER=" +
-                              printer + " " + kBin + "/" + program + "'\necho status=$?\n");
+                    const std::string& printer = "out.prn", const std::string& settings = "") {
+  dir.WriteFile("run.sh", "trap : INT QUIT\nsh -c 'echo $$ > pid; exec env " + settings +
+                              " TALVEN_PRINTER=" + printer + " " + kBin + "/" + program +
+                              "'\necho status=$?\n");
   return "stty -g > before; sh run.sh; stty -g > after; echo ended.\"\"";
 }
 
@@ -360,6 +361,44 @@ TEST(TerminalEndToEnd, KeysThatAreNotCharactersNeverTypeAny) {
   terminal.WaitFor("\nended.\n");
   std::string printed = dir.ReadFile("out.prn");
   EXPECT_EQ(printed.substr(printed.size() - 8), Hex("1B 28 44 45 58 0D 0A 0C"));
+}
+
+TEST(TerminalEndToEnd, ADumbTerminalEchoesEachKeyOnce) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* term : {"TERM=dumb", "-u TERM"}) {
+    ScopedTempDir dir;
+    dir.WriteFile("FNUM", "\"5\"\r\n\"0\"\r\n");
+    Terminal terminal(dir);
+    terminal.Command(RunLine(dir, "VELDRA5", "out.prn", term));
+    terminal.WaitFor("key to continue or enter a Q to quit.");
+    terminal.Keys("Enter");
+    terminal.WaitFor("Which ?");
+    terminal.Type("1X");
+    terminal.Keys("BSpace");
+    terminal.Keys("Enter");
+    // The program's echo and rub-out only, once: "1X", X rubbed out, then the line end.
+    std::string screen = terminal.WaitFor("WHICH ONE ?");
+    EXPECT_NE(screen.find("Which ? 1\n"), std::string::npos) << term << "\n" << screen;
+    EXPECT_EQ(screen.find("Which ? 1\n1"), std::string::npos) << term << "\n" << screen;
+    terminal.Keys("C-c");
+    terminal.WaitFor("status=130\nended.\n");
+    EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after")) << term;
+  }
+}
+
+TEST(TerminalEndToEnd, ATerminalThatIsNotUtf8GetsItsOwnCharacters) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  dir.WriteFile("FNUM", "\"\x82\x90\"\r\n\"\xb0\"\r\n");  // e and E with accents, a shade
+  Terminal terminal(dir);
+  terminal.Command(RunLine(dir, "VELDRA5", "out.prn", "LC_ALL=C"));
+  std::string screen = terminal.WaitFor("If you want to change these enter a Y.");
+  // ASCII look-alikes where the character set has no such glyph.
+  EXPECT_NE(screen.find("top of your label is number eE."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("number .. If you want"), std::string::npos) << screen;
+  terminal.Type("q");
+  terminal.Keys("Enter");
+  terminal.WaitFor("\nended.\n");
 }
 
 TEST(TerminalEndToEnd, ErrorReportRestoresTheTerminal) {
