@@ -1,14 +1,18 @@
 // A built program with its answers from a pipe: a stop signal ends it the way it ends on a
 // terminal, the job to a CUPS queue still sent.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cups_port.h"
@@ -77,6 +81,23 @@ class PipedProgram {
     return true;
   }
   void Signal(int signal_number) { kill(pid_, signal_number); }
+  void CloseInput() {
+    close(in_);
+    in_ = -1;
+  }
+  /// The wait status once the program has ended, or -1 when it has not within `seconds`.
+  int WaitAtMost(int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
   /// The wait status once the program has ended.
   int Wait() {
     int status = 0;
@@ -119,6 +140,32 @@ TEST(StreamFrontEnd, AStopSignalStillSendsTheCupsJobAndEndsByTheSignal) {
     }
     EXPECT_NE(document.find("DISK ONE"), std::string::npos) << program.transcript();
   }
+}
+
+TEST(StreamFrontEnd, AStopSignalWhileTheSchedulerDoesNotAnswerEndsTheProgramAtOnce) {
+  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+  // A scheduler that takes the connection and never answers.
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  ScopedTempDir dir;
+  PipedProgram program(dir, "VELDRA3",
+                       {"TALVEN_PRINTER=cups:DeskJet",
+                        "CUPS_SERVER=127.0.0.1:" + std::to_string(ntohs(address.sin_port))});
+  program.Type("5\n");
+  program.CloseInput();
+  ASSERT_TRUE(program.WaitFor("", "LICENSE")) << program.transcript();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // handing the job over
+  program.Signal(SIGTERM);
+  int status = program.WaitAtMost(5);
+  close(listener);
+  ASSERT_NE(status, -1) << "still waiting for the scheduler";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 }  // namespace
