@@ -17,6 +17,9 @@ struct Key {
   };
   Kind kind;
   uint8_t code = 0;
+  /// For kOther: a printable character all the same (beyond ASCII), which the front end may
+  /// answer with a beep.
+  bool printable = false;
 };
 
 /// Where keys come from: the terminal, standard input, or a test script.

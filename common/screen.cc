@@ -52,21 +52,23 @@ void Screen::Write(std::string_view text) {
 }
 
 void Screen::Glyph(uint8_t byte) {
-  display_->Glyph(byte);
   cells_[row_][column_] = byte;
+  display_->Glyph(byte);
   if (++column_ == kColumns) LineEnd();
 }
 
 void Screen::LineEnd() {
-  display_->LineEnd();
   column_ = 0;
-  if (row_ >= kScrollRows - 1) {
-    // A line end on line 24 or 25 scrolls lines 1 to 24 and leaves the cursor on line 24.
+  // The one place that decides scrolling: a line end on line 24 or 25 scrolls lines 1 to 24
+  // and leaves the cursor on line 24.
+  bool scrolled = row_ >= kScrollRows - 1;
+  if (scrolled) {
     ScrollUp();
     row_ = kScrollRows - 1;
   } else {
     ++row_;
   }
+  display_->LineEnd(scrolled);
 }
 
 void Screen::ScrollUp() {
@@ -75,10 +77,10 @@ void Screen::ScrollUp() {
 }
 
 void Screen::Clear() {
-  display_->Clear();
   for (auto& row : cells_) row.fill(' ');
   row_ = 0;
   column_ = 0;
+  display_->Clear();
 }
 
 void Screen::EraseBack() {
@@ -90,8 +92,8 @@ void Screen::EraseBack() {
   } else {
     return;
   }
-  display_->Erase();
   cells_[row_][column_] = ' ';
+  display_->Erase();
 }
 
 std::string Screen::RowText(int row) const {

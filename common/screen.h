@@ -18,6 +18,10 @@ class Screen {
 
   /// A blank screen with the cursor at the start of `start_row`, where the program found it.
   explicit Screen(int start_row = 0, Display* display = nullptr);
+  /// The screen keeps a pointer to its display, which may be a member of its own: a copy would
+  /// point into the original.
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
 
   /// Writes one byte at the cursor: a control code of the screen table, or a glyph.
   void Put(uint8_t byte);

@@ -3,9 +3,54 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 namespace talven {
 namespace {
+
+static_assert(!std::is_copy_constructible_v<Screen> && !std::is_copy_assignable_v<Screen>);
+
+// Each event with the model as it stood when the display heard of it.
+class EventLog : public Display {
+ public:
+  void Glyph(uint8_t byte) override { Note("glyph " + std::string(1, static_cast<char>(byte))); }
+  void LineEnd(bool scrolled) override { Note(scrolled ? "line end, scrolled" : "line end"); }
+  void Clear() override { Note("clear"); }
+  void Erase() override { Note("erase"); }
+  void Note(const std::string& event) {
+    log += event + " at " + std::to_string(screen->row()) + "," + std::to_string(screen->column()) +
+           " '" + screen->RowText(screen->row()) + "'\n";
+  }
+  const Screen* screen = nullptr;
+  std::string log;
+};
+
+TEST(Screen, TellsTheDisplayWhatHappenedAfterTheModelChanged) {
+  EventLog events;
+  Screen screen(21, &events);
+  events.screen = &screen;
+  screen.Write("A");
+  screen.LineEnd();                          // line 22 to 23
+  screen.LineEnd();                          // line 23 to 24
+  screen.Write(std::string(79, ' ') + "B");  // the wrap after column 80 on line 24 scrolls
+  screen.EraseBack();
+  screen.Put(12);
+  std::string log = events.log;
+  EXPECT_EQ(log.substr(0, log.find('\n', log.find("line end at 23"))),
+            "glyph A at 21,0 'A'\nline end at 22,0 ''\nline end at 23,0 ''");
+  EXPECT_NE(log.find("glyph B at 23,79 '" + std::string(79, ' ') +
+                     "B'\nline end, scrolled at 23,0 ''\n"
+                     "erase at 22,79 ''\nclear at 0,0 ''\n"),
+            std::string::npos)
+      << log;
+
+  Screen bottom(24, &events);  // a line end on line 25 scrolls too, and line 25 stays
+  events.screen = &bottom;
+  events.log.clear();
+  bottom.Write("S");
+  bottom.LineEnd();
+  EXPECT_EQ(events.log, "glyph S at 24,0 'S'\nline end, scrolled at 23,0 ''\n");
+}
 
 TEST(Screen, WritingWrapsAfterColumn80AndScrollsAtLine24) {
   Screen screen(22);

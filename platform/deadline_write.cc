@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/stop_request.h"
+
 namespace talven {
 
 DeadlineWriteResult WriteWithDeadline(int fd, std::string_view bytes, int stall_ms, bool socket) {
@@ -38,8 +40,10 @@ DeadlineWriteResult WriteWithDeadline(int fd, std::string_view bytes, int stall_
       timespec pause{0, 5'000'000};
       nanosleep(&pause, nullptr);
     }
-    pollfd p{fd, POLLOUT, 0};
-    int ready = poll(&p, 1, static_cast<int>(std::min<long>(left.count(), 100)));
+    ThrowIfStopRequested();
+    pollfd p[2] = {{fd, POLLOUT, 0}, {StopWakeFd(), POLLIN, 0}};
+    int ready = poll(p, 2, static_cast<int>(std::min<long>(left.count(), 100)));
+    ThrowIfStopRequested();
     waited_in_vain = ready > 0;
   }
   return {done, DeadlineWriteResult::Outcome::kDone, 0};

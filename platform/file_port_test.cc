@@ -99,7 +99,7 @@ TEST(FilePort, AStopRequestEndsTheWait) {
         ScopedTempDir dir;
         const std::string path = (dir.path() / "LPT1.PRN").string();
         OtherJob other(path);
-        PrepareStopRequest();
+        InstallStopHandlers();
         RecordingNotice notice;
         FilePort port(path, &notice);
         std::thread ctrl_c([] {

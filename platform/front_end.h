@@ -18,6 +18,8 @@ class FrontEnd {
   virtual int start_row() = 0;
   /// Tells the front end the screen model it shows (before the program starts).
   virtual void Attach(const Screen& /*screen*/) {}
+  /// Shows the screen as it now stands (before a pause).
+  virtual void Show() {}
   /// Called once when the program ends, whichever way.
   virtual void Finish() {}
 };
@@ -26,7 +28,8 @@ class FrontEnd {
 std::unique_ptr<FrontEnd> MakeStreamFrontEnd();
 
 /// The terminal front end when standard input and output are a terminal that knows escape codes
-/// (TERM set and not "dumb"), else the stream one.
+/// (TERM set and not "dumb"); the plain transcript with raw keys on a terminal that does not;
+/// else the stream one.
 std::unique_ptr<FrontEnd> MakeFrontEnd();
 
 }  // namespace talven

@@ -10,15 +10,21 @@ namespace talven {
 /// Turns the bytes a terminal sends for key presses into keys. Printable characters are keys of
 /// their own; 8 and 127 are Backspace; CR is Enter, and so is LF (except directly after a CR);
 /// CSI D and SS3 D are the Left arrow. Escape sequences of other keys (other arrows, function
-/// keys, CSI sequences with parameters, other SS3 keys) are swallowed whole. A lone ESC is the
-/// Esc key once nothing has followed it for a short wait (see `Timeout`). Ctrl-C (byte 3) is
-/// not a key but an interrupt. Sequences may be split over any number of reads.
+/// keys, CSI sequences with parameters, other SS3 keys, the Linux console's ESC [ [ A to E) are
+/// swallowed whole. An ESC that arrives in one read together with the key after it is that key
+/// typed with Alt (a meta key), which the line editor ignores; a lone ESC is the Esc key once
+/// nothing has followed it for the Esc wait (see `Timeout`). A sequence whose tail arrives only
+/// after the wait has its tail swallowed all the same: it never becomes typed characters.
+/// Characters beyond ASCII (UTF-8 sequences, or in an 8-bit character set the bytes from 160)
+/// are ignored keys marked `printable`. Ctrl-C (byte 3, where the terminal does
+/// not make it a signal itself) is not a key but an interrupt. Sequences may be split over any
+/// number of reads.
 class KeyDecoder {
  public:
-  /// How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
-  static constexpr int kEscWaitMs = 40;
+  /// `utf8`: the terminal sends characters beyond ASCII as UTF-8.
+  explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
 
-  /// Decodes `bytes`, appending the keys to `keys`.
+  /// Decodes the bytes of one read, appending the keys to `keys`.
   void Feed(std::string_view bytes, std::vector<Key>& keys);
   /// The wait after an ESC or an unfinished sequence has run out: a lone ESC becomes the Esc
   /// key, the start of a sequence is dropped.
@@ -30,17 +36,31 @@ class KeyDecoder {
   /// Forgets an unfinished sequence (the keys typed ahead are being dropped).
   void Reset() {
     state_ = State::kGround;
+    late_ = State::kGround;
+    late_tail_ = false;
     after_cr_ = false;
+    utf8_left_ = 0;
   }
 
  private:
-  enum class State { kGround, kEsc, kCsi, kCsiWithParameters, kSs3 };
+  enum class State { kGround, kEsc, kCsi, kCsiWithParameters, kLinuxFunction, kSs3 };
 
   void Ground(unsigned char byte, std::vector<Key>& keys);
+  void SequenceKey(Key::Kind kind, std::vector<Key>& keys);
+  void LateTail(std::string_view bytes);
 
+  bool utf8_;
   State state_ = State::kGround;
+  State late_ = State::kGround;  // the sequence the last wait cut off, for the next read
+  bool late_tail_ = false;       // the sequence now read is such a tail: it makes no key
   bool after_cr_ = false;
+  int utf8_left_ = 0;  // continuation bytes still to come of a UTF-8 character
   bool interrupted_ = false;
 };
+
+/// The Esc wait in milliseconds, as terminal programs choose it: ESCDELAY when it is set (as
+/// curses reads it), else 100 ms, or 500 ms when the terminal is remote (SSH_CONNECTION or
+/// SSH_TTY set), where a sequence is more often split in transit.
+int ChooseEscWaitMs(const char* escdelay, bool remote);
 
 }  // namespace talven

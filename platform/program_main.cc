@@ -1,11 +1,11 @@
 #include "platform/program_main.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,13 +22,25 @@
 namespace talven {
 namespace {
 
+// A pause with the screen shown, that a stop signal ends at once.
 class RealSleeper : public Sleeper {
  public:
+  explicit RealSleeper(FrontEnd& front_end) : front_end_(front_end) {}
   void SleepMs(int milliseconds) override {
-    timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    front_end_.Show();
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      ThrowIfStopRequested();
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return;
+      pollfd stop{StopWakeFd(), POLLIN, 0};
+      poll(&stop, 1, static_cast<int>(left.count()));
     }
   }
+
+ private:
+  FrontEnd& front_end_;
 };
 
 void PrintHelp(const ProgramInfo& info) {
@@ -73,7 +85,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
     return kExitUsage;
   }
   signal(SIGPIPE, SIG_IGN);
-  PrepareStopRequest();
+  InstallStopHandlers();
 
   // A wait for another run's job is told on standard error when that is not the terminal. On
   // the terminal the line would break the dialogue's screen: there the hook stays empty until
@@ -90,7 +102,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
   std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();
   const char* drive_b = std::getenv("TALVEN_DRIVE_B");
   PosixDisk disk(drive_b && *drive_b ? drive_b : ".");
-  RealSleeper sleeper;
+  RealSleeper sleeper(*front_end);
 
   Screen screen(front_end->start_row(), &front_end->display());
   front_end->Attach(screen);
@@ -107,7 +119,11 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
   } catch (const Interrupted& interrupted) {
     stop_signal = interrupted.signal_number();
   }
+  // A signal noted after the last wait stops the program all the same.
+  if (stop_signal == 0) stop_signal = PendingStopSignal();
   front_end->Finish();
+  // What is left has no wait that polls for a stop: a signal now ends the program on the spot.
+  StopAtOnceFromNowOn();
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   std::string port_message;
   bool finished = port->Finish(&port_message);

@@ -15,6 +15,7 @@
 #include <chrono>
 
 #include "platform/deadline_write.h"
+#include "platform/stop_request.h"
 
 namespace talven {
 namespace {
@@ -36,10 +37,14 @@ int ConnectTo(const addrinfo& address, Clock::time_point deadline) {
   if (fd < 0) return -1;
   if (connect(fd, address.ai_addr, address.ai_addrlen) == 0) return fd;
   if (errno == EINPROGRESS) {
-    pollfd p{fd, POLLOUT, 0};
+    pollfd p[2] = {{fd, POLLOUT, 0}, {StopWakeFd(), POLLIN, 0}};
     int ready;
-    do ready = poll(&p, 1, MillisecondsLeft(deadline));
+    do ready = poll(p, 2, MillisecondsLeft(deadline));
     while (ready < 0 && errno == EINTR);
+    if (PendingStopSignal() != 0) {
+      close(fd);
+      ThrowIfStopRequested();
+    }
     int error = 0;
     socklen_t size = sizeof error;
     if (ready > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {

@@ -3,21 +3,32 @@
 namespace talven {
 
 /// The request to stop the program at once that a signal (SIGINT from Ctrl-C, SIGTERM, SIGHUP,
-/// SIGQUIT) makes. The front ends' signal handlers note it here; every wait of the program (a
-/// key, the envelope's pause, a printer that takes no bytes, a lock, a scheduler) polls
-/// `StopWakeFd()` beside its own descriptor, or calls `ThrowIfStopRequested()` between short
-/// waits, so that the program ends through its usual way out (and sends what it must) at once.
+/// SIGQUIT) makes. The handlers only note it here; every wait of the program (a key, the
+/// envelope's pause, a printer that takes no bytes, a lock, a scheduler) polls `StopWakeFd()`
+/// beside its own descriptor, or calls `ThrowIfStopRequested()` between short waits, so that the
+/// program ends through its usual way out (and sends what it must) at once.
+///
+/// There is no way out through a wait that cannot be polled, so a second signal, or a signal
+/// after `StopAtOnceFromNowOn`, ends the program on the spot: the last resort (if one is set)
+/// gives the terminal back, then the signal is raised again with its default action.
 
-/// Creates the wake descriptor; called once at start, before any handler is installed.
-void PrepareStopRequest();
+/// Creates the wake descriptor and installs the handlers of the four signals; called once at
+/// start.
+void InstallStopHandlers();
 /// Notes `signal_number` and makes `StopWakeFd()` readable. Async-signal-safe.
 void NoteStopSignal(int signal_number);
 /// The first stop signal noted, or 0.
 int PendingStopSignal();
 /// A descriptor that becomes readable once a stop signal is noted (-1 before
-/// `PrepareStopRequest`). Never read from it: it stays readable.
+/// `InstallStopHandlers`). Never read from it: it stays readable.
 int StopWakeFd();
 /// Throws `Interrupted` when a stop signal has been noted.
 void ThrowIfStopRequested();
+/// Sets the async-signal-safe function that gives the terminal back when a signal ends the
+/// program on the spot; null for none.
+void SetStopLastResort(void (*last_resort)());
+/// From now on a stop signal ends the program on the spot: the dialogue is over and what is left
+/// (handing a job to a spooler) has no wait that can be polled.
+void StopAtOnceFromNowOn();
 
 }  // namespace talven

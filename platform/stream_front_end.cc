@@ -1,10 +1,12 @@
 #include "platform/stream_front_end.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "common/cp437.h"
+#include "platform/stop_request.h"
 
 namespace talven {
 
@@ -12,8 +14,14 @@ int StreamKeySource::NextByte() {
   if (pos_ == size_) {
     if (ended_) return -1;
     ssize_t got;
-    do got = read(fd_, buffer_, sizeof buffer_);
-    while (got < 0 && errno == EINTR);
+    for (;;) {
+      // A stop signal ends the wait for input at once, as on a terminal.
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {StopWakeFd(), POLLIN, 0}};
+      poll(fds, 2, -1);
+      ThrowIfStopRequested();
+      got = read(fd_, buffer_, sizeof buffer_);
+      if (got >= 0 || (errno != EINTR && errno != EAGAIN)) break;
+    }
     if (got <= 0) {
       ended_ = true;
       return -1;
@@ -36,6 +44,7 @@ int StreamKeySource::NextByte() {
 }
 
 Key StreamKeySource::Next() {
+  ThrowIfStopRequested();
   for (;;) {
     int byte = NextByte();
     bool after_cr = after_cr_;
@@ -75,7 +84,7 @@ void TranscriptDisplay::Flush() {
   pending_.clear();
 }
 
-void TranscriptDisplay::LineEnd() {
+void TranscriptDisplay::LineEnd(bool) {
   Flush();
   Emit("\n");
 }

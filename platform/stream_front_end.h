@@ -38,13 +38,14 @@ class TranscriptDisplay : public Display {
   ~TranscriptDisplay() override { Flush(); }
 
   void Glyph(uint8_t byte) override { pending_.push_back(static_cast<char>(byte)); }
-  void LineEnd() override;
+  void LineEnd(bool scrolled) override;
   void Clear() override;
   void Erase() override;
   void Present(const class Screen&) override { Flush(); }
+  /// Writes what is still held of the current line.
+  void Flush();
 
  private:
-  void Flush();
   void Emit(std::string_view utf8);
 
   int fd_;

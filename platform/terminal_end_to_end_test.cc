@@ -1,6 +1,9 @@
 // The built programs in a real terminal: tmux runs a shell in a pseudo-terminal of 80x25 and
 // shows what the terminal displays.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -73,11 +76,13 @@ const std::string kBin = TALVEN_BIN_DIR;
 
 // The shell line that runs `program` (printing to `printer`) with the terminal settings saved
 // before and after; the program's process id goes to the file pid, its exit status is shown,
-// and "ended." once the shell is done.
+// and "ended." once the shell is done. Ctrl-C and Ctrl-\ reach the whole foreground group: the
+// script outlives them to show the status.
 std::string RunLine(const ScopedTempDir& dir, const std::string& program,
-                    const std::string& printer = "out.prn") {
-  dir.WriteFile("run.sh", "sh -c 'echo $$ > pid; exec env TALVEN_PRINTER=" + printer + " " + kBin +
-                              "/" + program + "'\necho status=$?\n");
+                    const std::string& printer = "out.prn", const std::string& settings = "") {
+  dir.WriteFile("run.sh", "trap : INT QUIT\nsh -c 'echo $$ > pid; exec env " + settings +
+                              " TALVEN_PRINTER=" + printer + " " + kBin + "/" + program +
+                              "'\necho status=$?\n");
   return "stty -g > before; sh run.sh; stty -g > after; echo ended.\"\"";
 }
 
@@ -230,43 +235,170 @@ TEST(TerminalEndToEnd, AStoppedProgramGivesTheTerminalBackAndRedrawsWhenContinue
   EXPECT_EQ(printed.substr(printed.size() - 7), Hex("1B 28 35 58 0D 0A 0C"));
 }
 
-TEST(TerminalEndToEnd, ASignalDuringAPauseRestoresTheTerminal) {
+TEST(TerminalEndToEnd, AStopDuringAPauseEndsTheProgramAtOnce) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* how;  // a signal for kill, or keys to type
+    bool typed;
+    int status;
+  };
+  for (const Case& c : {Case{"TERM", false, 143}, Case{"C-c", true, 130}}) {
+    ScopedTempDir dir;
+    Terminal terminal(dir);
+    terminal.Command(RunLine(dir, "KOVIN2"));
+    terminal.WaitFor("WHEN YOU ARE FINISHED WITH THIS PROGRAM ?");
+    terminal.Type("12");
+    terminal.Keys("Enter");
+    terminal.WaitFor("WHICH NUMBER ?");
+    terminal.Type("9");
+    terminal.Keys("Enter");
+    // The program beeps, shows its message and pauses for seconds: it is stopped in the pause.
+    terminal.WaitFor("the program will restart.");
+    if (c.typed) {
+      terminal.Keys(c.how);
+    } else {
+      std::system(
+          ("kill -" + std::string(c.how) + " $(cat '" + dir.path().string() + "/pid')").c_str());
+    }
+    std::string screen = terminal.WaitFor("status=" + std::to_string(c.status) + "\nended.\n");
+    // The message stays; below it only what the shell says.
+    EXPECT_NE(screen.find("you have), then the program will restart.\n"), std::string::npos)
+        << c.how << "\n"
+        << screen;
+    EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after")) << c.how;
+  }
+}
+
+// A pseudo-terminal as a printer device that takes no bytes: its output is stopped (XOFF).
+class StalledDevice {
+ public:
+  StalledDevice() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    path_ = ptsname(master_);
+    int slave = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    t.c_iflag |= IXON;
+    tcsetattr(slave, TCSANOW, &t);
+    close(slave);
+    char stop = 0x13;
+    if (write(master_, &stop, 1) != 1) path_.clear();
+  }
+  ~StalledDevice() {
+    if (master_ >= 0) close(master_);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  int master_ = -1;
+  std::string path_;
+};
+
+TEST(TerminalEndToEnd, CtrlCWhileThePrinterTakesNoBytesEndsTheProgramAtOnce) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  StalledDevice printer;
+  ASSERT_FALSE(printer.path().empty());
   ScopedTempDir dir;
   Terminal terminal(dir);
-  terminal.Command(RunLine(dir, "KOVIN2"));
-  terminal.WaitFor("WHEN YOU ARE FINISHED WITH THIS PROGRAM ?");
-  terminal.Type("12");
+  terminal.Command(RunLine(dir, "VELDRA3", printer.path()));
+  terminal.WaitFor("WHAT FONT NUMBER ?");
   terminal.Keys("Enter");
-  terminal.WaitFor("WHICH NUMBER ?");
-  terminal.Type("9");
-  terminal.Keys("Enter");
-  // The program beeps, shows its message and pauses for seconds: it is stopped in the pause.
-  terminal.WaitFor("the program will restart.");
-  std::system(("kill -TERM $(cat '" + dir.path().string() + "/pid')").c_str());
-  std::string screen = terminal.WaitFor("status=143\nended.\n");
-  // The message stays; below it only what the shell says.
-  EXPECT_NE(screen.find("you have), then the program will restart.\n"), std::string::npos)
-      << screen;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the printer wait has begun
+  terminal.Keys("C-c");
+  // Well before the printer's time-out (Error 24 after 10 s).
+  std::string screen = terminal.WaitFor("status=130\nended.\n");
+  EXPECT_EQ(screen.find("Error"), std::string::npos) << screen;
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
 }
 
-TEST(TerminalEndToEnd, AResizeRedrawsAndANarrowTerminalStillWorks) {
+TEST(TerminalEndToEnd, ATooSmallTerminalAsksToBeEnlargedAndKeepsTheKeys) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   ScopedTempDir dir;
   Terminal terminal(dir);
   terminal.Command(RunLine(dir, "VELDRA3"));
   terminal.WaitFor("WHAT FONT NUMBER ?");
-  terminal.Tmux("resize-window -x 40 -y 20");
-  // Drawn again, each line of the screen is cut at the terminal's edge instead of wrapped.
-  terminal.WaitFor(
-      "\n\nYou must tell the program the number of\nthis program is finished. If you don't,\n"
-      "default font when you leave this program\n\nWHAT FONT NUMBER ?");
+  terminal.Tmux("resize-window -x 60 -y 20");
+  terminal.WaitFor("This window has 60 columns and 20 lines; the program needs");
+  // Typed while the dialogue cannot be seen: kept for when it can.
   terminal.Type("9");
   terminal.Keys("Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(terminal.Screen().find("Enlarge the window"), std::string::npos);
+  terminal.Tmux("resize-window -x 80 -y 25");
   std::string screen = terminal.WaitFor("\nended.\n");
   EXPECT_NE(screen.find("\nLICENSE that comes with the programs.\n"), std::string::npos) << screen;
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
+  std::string printed = dir.ReadFile("out.prn");
+  EXPECT_EQ(printed.substr(printed.size() - 7), Hex("1B 28 39 58 0D 0A 0C"));
+}
+
+TEST(TerminalEndToEnd, KeysThatAreNotCharactersNeverTypeAny) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  Terminal terminal(dir);
+  terminal.Command(RunLine(dir, "VELDRA3"));
+  terminal.WaitFor("WHAT FONT NUMBER ?");
+  terminal.Type("AB");
+  terminal.Keys("M-x");  // Alt+x: ESC and x in one write, an ignored key
+  terminal.Type("C");
+  terminal.WaitFor("WHAT FONT NUMBER ? ABC\n");
+  terminal.Keys("-H 1b 5b 5b 41");  // F1 of the Linux console
+  // Sequences split in transit, their tails long after the Esc wait: Esc, and no tail typed.
+  terminal.Keys("-H 1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  terminal.Type("[D");
+  terminal.Type("D");
+  terminal.WaitFor("WHAT FONT NUMBER ? D\n");
+  terminal.Keys("-H 1b 5b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  terminal.Type("15~");
+  terminal.Type("\u00e9");  // a character the entry cannot take: ignored
+  terminal.Type("E");
+  terminal.WaitFor("WHAT FONT NUMBER ? DE\n");
+  terminal.Keys("Enter");
+  terminal.WaitFor("\nended.\n");
+  std::string printed = dir.ReadFile("out.prn");
+  EXPECT_EQ(printed.substr(printed.size() - 8), Hex("1B 28 44 45 58 0D 0A 0C"));
+}
+
+TEST(TerminalEndToEnd, ADumbTerminalEchoesEachKeyOnce) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* term : {"TERM=dumb", "-u TERM"}) {
+    ScopedTempDir dir;
+    dir.WriteFile("FNUM", "\"5\"\r\n\"0\"\r\n");
+    Terminal terminal(dir);
+    terminal.Command(RunLine(dir, "VELDRA5", "out.prn", term));
+    terminal.WaitFor("key to continue or enter a Q to quit.");
+    terminal.Keys("Enter");
+    terminal.WaitFor("Which ?");
+    terminal.Type("1X");
+    terminal.Keys("BSpace");
+    terminal.Keys("Enter");
+    // The program's echo and rub-out only, once: "1X", X rubbed out, then the line end.
+    std::string screen = terminal.WaitFor("WHICH ONE ?");
+    EXPECT_NE(screen.find("Which ? 1\n"), std::string::npos) << term << "\n" << screen;
+    EXPECT_EQ(screen.find("Which ? 1\n1"), std::string::npos) << term << "\n" << screen;
+    terminal.Keys("C-c");
+    terminal.WaitFor("status=130\nended.\n");
+    EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after")) << term;
+  }
+}
+
+TEST(TerminalEndToEnd, ATerminalThatIsNotUtf8GetsItsOwnCharacters) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  dir.WriteFile("FNUM", "\"\x82\x90\"\r\n\"\xb0\"\r\n");  // e and E with accents, a shade
+  Terminal terminal(dir);
+  terminal.Command(RunLine(dir, "VELDRA5", "out.prn", "LC_ALL=C"));
+  std::string screen = terminal.WaitFor("If you want to change these enter a Y.");
+  // ASCII look-alikes where the character set has no such glyph.
+  EXPECT_NE(screen.find("top of your label is number eE."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("number .. If you want"), std::string::npos) << screen;
+  terminal.Type("q");
+  terminal.Keys("Enter");
+  terminal.WaitFor("\nended.\n");
 }
 
 TEST(TerminalEndToEnd, ErrorReportRestoresTheTerminal) {

@@ -12,6 +12,7 @@
 
 #include "platform/cursor_report.h"
 #include "platform/interrupted.h"
+#include "platform/stop_request.h"
 
 namespace talven {
 namespace {
@@ -29,8 +30,14 @@ void TerminalSize(int fd, int* height, int* width) {
 
 }  // namespace
 
-TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd)
-    : in_fd_(in_fd), out_fd_(out_fd), guard_(in_fd, out_fd) {
+TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const std::string& codeset,
+                                   int esc_wait_ms)
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      esc_wait_ms_(esc_wait_ms),
+      guard_(in_fd, out_fd),
+      glyphs_(GlyphFormsFor(codeset)),
+      decoder_(IsUtf8(codeset)) {
   if (!guard_.ok()) return;
   int row = 0;
   int column = 0;
@@ -42,7 +49,8 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd)
     Emit("\r\n");
     row = std::min(row + 1, height - 1);
   }
-  renderer_.emplace(PlaceScreen(height, width, row, &start_row_));
+  TerminalGeometry geometry = PlaceScreen(height, width, row, &start_row_);
+  renderer_.emplace(geometry, start_row_, &glyphs_);
   Emit(renderer_->Start());
   Screen untouched(start_row_);
   guard_.SetExitCodes(renderer_->Finish(untouched));
@@ -86,65 +94,84 @@ void TerminalFrontEnd::Emit(std::string_view codes) {
   }
 }
 
-void TerminalFrontEnd::Draw(const Screen& screen) {
-  if (finished_) return;
-  Emit(renderer_->Render(screen));
-  guard_.SetExitCodes(renderer_->Finish(screen));
+void TerminalFrontEnd::Draw(std::string_view after) {
+  if (finished_ || !screen_) return;
+  dirty_ = false;
+  std::string codes = renderer_->Render(*screen_);
+  codes += after;
+  Emit(codes);
+  guard_.SetExitCodes(renderer_->Finish(*screen_));
 }
 
-void TerminalFrontEnd::LineEnd() {
-  // A line end on line 24 or 25 scrolls lines 1 to 24.
-  if (screen_ && screen_->row() >= Screen::kScrollRows - 1) renderer_->Scrolled();
+void TerminalFrontEnd::Present(const Screen& screen) {
+  // Drawn when the program next waits, pauses or ends: a burst of keys is echoed at once.
+  screen_ = &screen;
+  dirty_ = true;
 }
 
-void TerminalFrontEnd::Beep() {
-  if (screen_) Draw(*screen_);
-  Emit("\a");
+void TerminalFrontEnd::Show() {
+  if (dirty_) Draw();
 }
 
-void TerminalFrontEnd::ReadKeys() {
-  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {guard_.wake_fd(), POLLIN, 0}};
-  guard_.BeginKeyWait();
-  int ready = poll(fds, 2, decoder_.waiting() ? KeyDecoder::kEscWaitMs : -1);
-  guard_.EndKeyWait();
-  if (int signal_number = guard_.pending_signal()) throw Interrupted(signal_number);
+void TerminalFrontEnd::Beep() { Draw("\a"); }
+
+// Reads what the terminal sent, waiting up to `timeout_ms` (-1: until something happens); 0
+// only looks whether keys have come. True when keys were read.
+bool TerminalFrontEnd::ReadKeys(int timeout_ms) {
+  pollfd fds[3] = {{in_fd_, POLLIN, 0}, {guard_.wake_fd(), POLLIN, 0}, {StopWakeFd(), POLLIN, 0}};
+  int ready = poll(fds, 3, timeout_ms);
+  guard_.DrainWake();
+  ThrowIfStopRequested();
   if (guard_.TakeResize()) {
     int height = 0;
     int width = 0;
     TerminalSize(out_fd_, &height, &width);
     Emit(renderer_->Resize(height, width));
-    if (screen_) Draw(*screen_);
+    Draw();
   }
   if (ready == 0) {
-    decoder_.Timeout(keys_);
-    return;
+    if (timeout_ms > 0) decoder_.Timeout(keys_);
+    return false;
   }
-  if (ready < 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return;
-  char buffer[256];
+  if (ready < 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
+  char buffer[4096];
   ssize_t got = read(in_fd_, buffer, sizeof buffer);
-  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (got <= 0) {
     // End of file, or EIO once the terminal has hung up.
     decoder_.Timeout(keys_);
     input_ended_ = true;
-    return;
+    return false;
   }
   decoder_.Feed(std::string_view(buffer, static_cast<size_t>(got)), keys_);
+  return true;
 }
 
 Key TerminalFrontEnd::Next() {
   for (;;) {
+    ThrowIfStopRequested();
+    if (renderer_->too_small() && !input_ended_) {
+      // Keys typed meanwhile are kept for when the dialogue can be seen again.
+      Draw();
+      ReadKeys(decoder_.waiting() ? esc_wait_ms_ : -1);
+      continue;
+    }
     if (next_key_ < keys_.size()) {
       Key key = keys_[next_key_++];
       if (next_key_ == keys_.size()) {
         keys_.clear();
         next_key_ = 0;
       }
+      // A character the line editor cannot take is ignored, but not silently.
+      if (key.kind == Key::Kind::kOther && key.printable) Beep();
       return key;
     }
     if (decoder_.interrupted()) throw Interrupted(SIGINT);
     if (input_ended_) return {Key::Kind::kEndOfInput};
-    ReadKeys();
+    // Keys of the same burst are taken before the screen is drawn.
+    if (dirty_ && ReadKeys(0)) continue;
+    Show();
+    ReadKeys(decoder_.waiting() ? esc_wait_ms_ : -1);
   }
 }
 
@@ -157,6 +184,7 @@ void TerminalFrontEnd::DiscardPending() {
 
 void TerminalFrontEnd::Finish() {
   if (finished_) return;
+  Show();
   finished_ = true;
   guard_.Restore();
 }

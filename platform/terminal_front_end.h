@@ -1,13 +1,12 @@
 #pragma once
 
-#include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/front_end.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_glyphs.h"
 #include "platform/terminal_guard.h"
 #include "platform/terminal_renderer.h"
 
@@ -16,12 +15,17 @@ namespace talven {
 /// The real terminal: raw keys through the key decoder, the screen model drawn by the renderer.
 /// The terminal is not cleared; the screen starts at the row where the cursor was found. On
 /// every way out the terminal's settings come back and the cursor goes below the last screen.
+/// What the program shows reaches the terminal in one write when the program waits for a key,
+/// pauses, beeps or ends: keys typed in a burst (a paste) are echoed together.
 class TerminalFrontEnd : public FrontEnd, private KeySource, private Display {
  public:
   /// How long the start waits for the terminal to report the cursor position.
   static constexpr int kCursorReportWaitMs = 500;
 
-  TerminalFrontEnd(int in_fd, int out_fd);
+  /// `codeset`: the terminal's character set (see LocaleCodeset); `esc_wait_ms`: how long a
+  /// lone ESC waits for the rest of a sequence (see ChooseEscWaitMs).
+  TerminalFrontEnd(int in_fd, int out_fd, const std::string& codeset = "UTF-8",
+                   int esc_wait_ms = 100);
   ~TerminalFrontEnd() override { Finish(); }
 
   /// False when `in_fd` could not be put into raw mode.
@@ -31,6 +35,7 @@ class TerminalFrontEnd : public FrontEnd, private KeySource, private Display {
   Display& display() override { return *this; }
   int start_row() override { return start_row_; }
   void Attach(const Screen& screen) override { screen_ = &screen; }
+  void Show() override;
   void Finish() override;
 
  private:
@@ -38,24 +43,29 @@ class TerminalFrontEnd : public FrontEnd, private KeySource, private Display {
   Key Next() override;
   void DiscardPending() override;
   // Display
-  void LineEnd() override;
+  void LineEnd(bool scrolled) override {
+    if (scrolled) renderer_->Scrolled();
+  }
   void Clear() override { renderer_->Cleared(); }
   void Beep() override;
-  void Present(const Screen& screen) override { Draw(screen); }
+  void Present(const Screen& screen) override;
 
-  void Draw(const Screen& screen);
+  void Draw(std::string_view after = "");
   void Emit(std::string_view codes);
-  void ReadKeys();
+  bool ReadKeys(int timeout_ms);
   void FindCursor(int* row, int* column, int* height, int* width);
 
   int in_fd_;
   int out_fd_;
+  int esc_wait_ms_;
   TerminalGuard guard_;
+  GlyphForms glyphs_;
   KeyDecoder decoder_;
   std::vector<Key> keys_;
   size_t next_key_ = 0;
   bool input_ended_ = false;
   bool finished_ = false;
+  bool dirty_ = false;  // the model has changed since the terminal was last drawn
   int start_row_ = 0;
   std::optional<TerminalRenderer> renderer_;
   const Screen* screen_ = nullptr;

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,8 +15,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
-
-#include "platform/interrupted.h"
+#include <vector>
 
 namespace talven {
 namespace {
@@ -108,12 +108,11 @@ TEST(TerminalFrontEnd, StartKeysBeepDiscardAndEnd) {
 
   screen.Write("HI");
   screen.Put(7);  // the beep: what stands is shown, then BEL
-  EXPECT_EQ(terminal.Shown(), "\x1b[3;1HHI\a");
+  // Line 3 on is the program's: blanked in its colours, with the beep in the same write.
+  EXPECT_EQ(terminal.Shown(), "\x1b[4H\x1b[J\x1b[3HHI\x1b[K\a");
 
-  terminal.Type("\x03");
-  EXPECT_THROW(keys.Next(), Interrupted);
   front_end.Finish();
-  EXPECT_EQ(terminal.Shown(), "\x1b[r\x1b[0m\x1b[4;1H");
+  EXPECT_EQ(terminal.Shown(), "\x1b[r\x1b[0m\x1b[4H");
   EXPECT_EQ(Settings(terminal.slave()), before);
 }
 
@@ -133,6 +132,79 @@ TEST(TerminalFrontEnd, ATerminalThatDoesNotAnswerTheQuestion) {
   EXPECT_GE(std::chrono::steady_clock::now() - start,
             std::chrono::milliseconds(TerminalFrontEnd::kCursorReportWaitMs - 10));
   EXPECT_EQ(front_end.start_row(), 24);  // taken to be on the last line
+}
+
+// The writes of the front end, each one kept apart: its output goes to a packet socket.
+class Writes {
+ public:
+  Writes() { socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds_); }
+  ~Writes() {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  int fd() const { return fds_[1]; }
+  std::vector<std::string> Take() {
+    std::vector<std::string> writes;
+    char buffer[65536];
+    pollfd p{fds_[0], POLLIN, 0};
+    while (poll(&p, 1, 20) > 0) {
+      ssize_t got = read(fds_[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      writes.emplace_back(buffer, static_cast<size_t>(got));
+    }
+    return writes;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+TEST(TerminalFrontEnd, APasteIsEchoedInOneWriteAndAnIgnoredCharacterRingsTheBell) {
+  FakeTerminal terminal;
+  Writes writes;
+  terminal.Type("\x1b[1;1R");
+  TerminalFrontEnd front_end(terminal.slave(), writes.fd());
+  Screen screen(front_end.start_row(), &front_end.display());
+  front_end.Attach(screen);
+  screen.Write("? ");
+  front_end.display().Present(screen);
+  front_end.Show();
+  writes.Take();
+  // The line editor's loop: show, take a key, echo it.
+  const std::string paste(200, 'p');
+  terminal.Type(paste);
+  for (size_t i = 0; i < paste.size(); ++i) {
+    front_end.display().Present(screen);
+    screen.Put(front_end.keys().Next().code);
+  }
+  front_end.display().Present(screen);
+  front_end.Show();
+  std::vector<std::string> echoes = writes.Take();
+  ASSERT_EQ(echoes.size(), 1u);
+  EXPECT_LE(echoes[0].size(), paste.size() + 12) << ::testing::PrintToString(echoes[0]);
+
+  terminal.Type("\xc3\xa9");  // a character beyond ASCII
+  Key key = front_end.keys().Next();
+  EXPECT_EQ(key.kind, Key::Kind::kOther);
+  EXPECT_EQ(writes.Take(), std::vector<std::string>{"\a"});
+}
+
+TEST(TerminalFrontEnd, ASequenceSplitInTransitTypesNothing) {
+  FakeTerminal terminal;
+  terminal.Type("\x1b[1;1R");
+  TerminalFrontEnd front_end(terminal.slave(), terminal.slave());
+  Screen screen(front_end.start_row(), &front_end.display());
+  front_end.Attach(screen);
+  for (std::string_view tail : {"[D", "[15~", "OD"}) {
+    terminal.Type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    terminal.Type(tail);
+    terminal.Type("!");
+    // The Left arrow, or on a slow machine the Esc key with its tail swallowed; never a letter.
+    for (Key key = front_end.keys().Next(); key.code != '!'; key = front_end.keys().Next()) {
+      EXPECT_NE(key.kind, Key::Kind::kChar) << tail << " " << key.code;
+    }
+  }
 }
 
 }  // namespace

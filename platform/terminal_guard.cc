@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/stop_request.h"
+
 namespace talven {
 namespace {
 
 // Everything here is read by the signal handlers, so it lives in plain globals.
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr size_t kExitCodesSize = 256;
+// The signals whose handlers could write to the terminal while it is being given back.
+constexpr int kBlockedWhileRestoring[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH, SIGTSTP};
 
 termios g_saved;
 termios g_raw;
@@ -21,14 +24,11 @@ int g_tty_fd = -1;
 int g_out_fd = -1;
 int g_wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_active = 0;
-volatile sig_atomic_t g_waiting_for_key = 0;
-volatile sig_atomic_t g_pending_signal = 0;
 volatile sig_atomic_t g_resized = 0;
 // Two buffers, so that a handler never reads one while it is being written.
 char g_exit_codes[2][kExitCodesSize];
 volatile sig_atomic_t g_exit_length[2] = {0, 0};
 volatile sig_atomic_t g_exit_index = 0;
-struct sigaction g_previous[std::size(kHandledSignals)];
 struct sigaction g_previous_winch;
 struct sigaction g_previous_tstp;
 
@@ -42,7 +42,7 @@ void WriteAll(int fd, const char* data, size_t size) {
   }
 }
 
-// Async-signal-safe: only write() and tcsetattr().
+// Async-signal-safe: only write() and tcsetattr(). The last resort of a stop signal.
 void RestoreNow() {
   if (!g_active) return;
   g_active = 0;
@@ -56,24 +56,6 @@ void RestoreNow() {
 void Wake() {
   char byte = 0;
   [[maybe_unused]] ssize_t put = write(g_wake_pipe[1], &byte, 1);
-}
-
-void OnStopSignal(int signal_number) {
-  int saved_errno = errno;
-  if (g_waiting_for_key && g_active) {
-    g_pending_signal = signal_number;
-    Wake();
-    errno = saved_errno;
-    return;
-  }
-  RestoreNow();
-  signal(signal_number, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal_number);
-  errno = saved_errno;
 }
 
 // A SIGTSTP sent to the program (its own Ctrl-Z is an ignored key, as every control byte is):
@@ -116,10 +98,9 @@ void OnResize(int) {
 
 }  // namespace
 
-TerminalGuard::TerminalGuard(int tty_fd, int out_fd) {
+TerminalGuard::TerminalGuard(int tty_fd, int out_fd, bool keep_output_processing) {
   g_tty_fd = tty_fd;
   g_out_fd = out_fd;
-  g_pending_signal = 0;
   g_resized = 0;
   g_exit_length[0] = 0;
   g_exit_length[1] = 0;
@@ -127,13 +108,9 @@ TerminalGuard::TerminalGuard(int tty_fd, int out_fd) {
   if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
 
   struct sigaction action {};
-  action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  for (int s : kHandledSignals) sigaddset(&action.sa_mask, s);
+  for (int s : kBlockedWhileRestoring) sigaddset(&action.sa_mask, s);
   action.sa_flags = SA_RESTART;
-  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], &action, &g_previous[i]);
-  }
   action.sa_handler = OnResize;
   sigaction(SIGWINCH, &action, &g_previous_winch);
   action.sa_handler = OnSuspend;
@@ -142,12 +119,19 @@ TerminalGuard::TerminalGuard(int tty_fd, int out_fd) {
   termios raw = g_saved;
   raw.c_iflag &=
       ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // Signals from keys stay on, but only the interrupt (Ctrl-C) and quit (Ctrl-\\) keys make
+  // them, and they discard neither the output nor the keys typed ahead.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG | NOFLSH;
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  // The renderer's codes go out as they stand (a line feed stays a line feed).
+  if (!keep_output_processing) raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   g_raw = raw;
   g_active = 1;
+  SetStopLastResort(RestoreNow);
   if (tcsetattr(tty_fd, TCSANOW, &raw) != 0) {
     Restore();
     return;
@@ -167,17 +151,15 @@ void TerminalGuard::Restore() {
   if (g_wake_pipe[0] < 0) return;
   sigset_t set, old;
   sigemptyset(&set);
-  for (int s : kHandledSignals) sigaddset(&set, s);
+  for (int s : kBlockedWhileRestoring) sigaddset(&set, s);
   sigprocmask(SIG_BLOCK, &set, &old);
+  SetStopLastResort(nullptr);
   if (g_active) {
     // The settings wait for the output written so far, unlike the handlers' quick way out.
     g_active = 0;
     int index = g_exit_index;
     WriteAll(g_out_fd, g_exit_codes[index], static_cast<size_t>(g_exit_length[index]));
     tcsetattr(g_tty_fd, TCSADRAIN, &g_saved);
-  }
-  for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], &g_previous[i], nullptr);
   }
   sigaction(SIGWINCH, &g_previous_winch, nullptr);
   sigaction(SIGTSTP, &g_previous_tstp, nullptr);
@@ -189,16 +171,11 @@ void TerminalGuard::Restore() {
 
 int TerminalGuard::wake_fd() const { return g_wake_pipe[0]; }
 
-void TerminalGuard::BeginKeyWait() { g_waiting_for_key = 1; }
-
-void TerminalGuard::EndKeyWait() {
-  g_waiting_for_key = 0;
+void TerminalGuard::DrainWake() {
   char drain[64];
   while (read(g_wake_pipe[0], drain, sizeof drain) > 0) {
   }
 }
-
-int TerminalGuard::pending_signal() const { return g_pending_signal; }
 
 bool TerminalGuard::TakeResize() {
   if (!g_resized) return false;

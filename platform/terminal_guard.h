@@ -6,17 +6,18 @@
 
 namespace talven {
 
-/// The terminal's settings as the program found them, and the signal handlers that give them
-/// back on every way out. SIGTERM, SIGHUP, SIGQUIT and SIGINT restore the terminal (its
-/// settings, then the codes of the last `SetExitCodes`) and raise the signal again; while the
-/// program waits for a key (between `BeginKeyWait` and `EndKeyWait`) they only note the signal
-/// and wake the wait instead, so that the program can end through its usual way out. SIGWINCH
-/// notes a resize and wakes the wait. Only one guard exists at a time.
+/// The terminal's settings as the program found them, given back on every way out. A stop signal
+/// (SIGTERM, SIGHUP, SIGQUIT, SIGINT) is only noted (platform/stop_request.h) and the program
+/// ends through its usual way out; where it must end on the spot, the guard's last resort
+/// restores the terminal (its settings, then the codes of the last `SetExitCodes`) first.
+/// SIGWINCH notes a resize and wakes the key wait; SIGTSTP hands the terminal back until the
+/// program is continued. Only one guard exists at a time.
 class TerminalGuard {
  public:
   /// Saves the settings of `tty_fd` and switches it to raw mode: no echo, no line editing, no
-  /// signals from keys (Ctrl-C arrives as byte 3), no CR/LF translation on input.
-  TerminalGuard(int tty_fd, int out_fd);
+  /// CR/LF translation on input; of the signal keys only interrupt and quit stay. Output goes
+  /// out unchanged unless `keep_output_processing` (then a line feed still becomes CR LF).
+  TerminalGuard(int tty_fd, int out_fd, bool keep_output_processing = false);
   ~TerminalGuard() { Restore(); }
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
@@ -29,12 +30,10 @@ class TerminalGuard {
   /// handlers. Further calls do nothing.
   void Restore();
 
-  /// The descriptor that becomes readable when a signal arrives during a key wait.
+  /// The descriptor that becomes readable after a resize or a continue.
   int wake_fd() const;
-  void BeginKeyWait();
-  void EndKeyWait();
-  /// The signal noted during a key wait, or 0.
-  int pending_signal() const;
+  /// Empties `wake_fd`.
+  void DrainWake();
   /// True once after each resize of the terminal.
   bool TakeResize();
 
