@@ -201,8 +201,8 @@ TEST(RealDisk, InputWithoutLineEndsEnds) {
   }
 }
 
-// True once `pid` waits to read from a pipe (or after a second, on a kernel that names the wait
-// otherwise).
+// True once `pid` waits for its input: reading from a pipe or polling it (or after a second, on a
+// kernel that names the wait otherwise).
 void WaitUntilReading(pid_t pid) {
   auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   std::string wchan_path = "/proc/" + std::to_string(pid) + "/wchan";
@@ -210,7 +210,9 @@ void WaitUntilReading(pid_t pid) {
     std::ifstream wchan(wchan_path);
     std::string where;
     wchan >> where;
-    if (where.find("pipe_read") != std::string::npos) return;
+    if (where.find("pipe_read") != std::string::npos || where.find("poll") != std::string::npos) {
+      return;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
 }
