@@ -1,5 +1,6 @@
 #include "cairo_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -49,13 +50,33 @@ CairoCanvas::~CairoCanvas() {
 }
 
 void CairoCanvas::BeginPage(const PageFrame& frame) {
+  frame_ = frame;
+  colour_ = false;
   page_ = output_.BeginPage(frame);
+  PrepareContext();
+}
+
+void CairoCanvas::PrepareContext() {
   cairo_set_font_options(page_, font_options_);
   cairo_set_source_rgb(page_, 0, 0, 0);
+  // The printer puts no ink outside its printable area.
+  cairo_reset_clip(page_);
+  cairo_rectangle(page_, frame_.printable_left, frame_.printable_top,
+                  frame_.printable_right - frame_.printable_left,
+                  frame_.printable_bottom - frame_.printable_top);
+  cairo_clip(page_);
+}
+
+void CairoCanvas::NeedColour() {
+  if (colour_) return;
+  colour_ = true;
+  page_ = output_.UseColour(page_);
+  PrepareContext();
 }
 
 void CairoCanvas::EndPage(const PageFrame& frame) {
   if (page_ == nullptr) return;
+  cairo_reset_clip(page_);
   if (grid_) DrawGrid(frame);
   output_.EndPage(page_);
   page_ = nullptr;
@@ -112,18 +133,60 @@ void CairoCanvas::DrawGlyph(const GlyphMark& glyph) {
 
 void CairoCanvas::DrawRaster(const RasterRow& row) {
   if (page_ == nullptr) return;
-  // Runs of set pixels become one rectangle each.
-  int run_start = -1;
-  for (int i = 0; i <= row.pixels; ++i) {
-    const bool set = i < row.pixels && (static_cast<uint8_t>(row.bits[i / 8]) >> (7 - i % 8)) & 1;
-    if (set && run_start < 0) run_start = i;
-    if (!set && run_start >= 0) {
-      cairo_rectangle(page_, row.x + run_start * row.pixel_size, row.y,
-                      (i - run_start) * row.pixel_size, row.pixel_size);
-      run_start = -1;
+  const auto run = [&](int from, int to) {
+    cairo_rectangle(page_, row.x + from * row.pixel_size, row.y, (to - from) * row.pixel_size,
+                    row.pixel_size);
+  };
+  if (row.colours.empty()) {
+    // Runs of set pixels become one rectangle each.
+    const int pixels = std::min<int>(row.pixels, static_cast<int>(row.bits.size() * 8));
+    int run_start = -1;
+    for (int i = 0; i <= pixels; ++i) {
+      const bool set = i < pixels && (static_cast<uint8_t>(row.bits[i / 8]) >> (7 - i % 8)) & 1;
+      if (set && run_start < 0) run_start = i;
+      if (!set && run_start >= 0) {
+        run(run_start, i);
+        run_start = -1;
+      }
     }
+    cairo_fill(page_);
+    return;
   }
+  NeedColour();
+  // Runs of one colour, each colour filled once.
+  const int pixels = std::min<int>(row.pixels, static_cast<int>(row.colours.size()));
+  for (uint8_t colour = 0; colour < 7; ++colour) {
+    bool any = false;
+    int run_start = -1;
+    for (int i = 0; i <= pixels; ++i) {
+      const bool set = i < pixels && row.colours[static_cast<size_t>(i)] == colour;
+      if (set && run_start < 0) run_start = i;
+      if (!set && run_start >= 0) {
+        run(run_start, i);
+        run_start = -1;
+        any = true;
+      }
+    }
+    if (!any) continue;
+    cairo_set_source_rgb(page_, colour >> 2 & 1, colour >> 1 & 1, colour & 1);
+    cairo_fill(page_);
+  }
+  cairo_set_source_rgb(page_, 0, 0, 0);
+}
+
+void CairoCanvas::DrawFill(const FillMark& fill) {
+  if (page_ == nullptr) return;
+  cairo_save(page_);
+  if (fill.white && !colour_) {
+    cairo_set_operator(page_, CAIRO_OPERATOR_CLEAR);  // an ink-only page: white takes ink away
+  } else if (fill.white) {
+    cairo_set_source_rgb(page_, 1, 1, 1);
+  } else {
+    cairo_set_source_rgba(page_, 0, 0, 0, fill.ink);
+  }
+  cairo_rectangle(page_, fill.x, fill.y, fill.width, fill.height);
   cairo_fill(page_);
+  cairo_restore(page_);
 }
 
 void CairoCanvas::DrawGrid(const PageFrame& frame) {
@@ -152,6 +215,14 @@ void CairoCanvas::DrawGrid(const PageFrame& frame) {
     cairo_move_to(page_, 3, y - 3);
     cairo_show_text(page_, label);
   }
+  // The printable area, dashed.
+  const double dash[] = {12, 8};
+  cairo_set_dash(page_, dash, 2, 0);
+  cairo_set_line_width(page_, 2);
+  cairo_rectangle(page_, frame.printable_left, frame.printable_top,
+                  frame.printable_right - frame.printable_left,
+                  frame.printable_bottom - frame.printable_top);
+  cairo_stroke(page_);
   cairo_restore(page_);
 }
 

@@ -1,28 +1,80 @@
 #include "page_output.h"
 
 #include <cairo-pdf.h>
+#include <sys/mman.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "png_writer.h"
+
 namespace talven::preview {
 namespace {
 
 constexpr double kPointsPerDot = 72.0 / 300.0;
 
-/// A white image surface for a page at `dpi`, with a context scaled to dots.
+/// Page memory straight from the system: pages of it that nothing is drawn on are never
+/// touched, so a mostly white page costs little more than its ink, and every page gives all of
+/// its memory back when it is done (the heap would otherwise grow with the page count).
+struct PageMemory {
+  void* data;
+  size_t size;
+};
+
+const cairo_user_data_key_t kPageMemoryKey{};
+
+void ReleasePageMemory(void* memory) {
+  auto* page = static_cast<PageMemory*>(memory);
+  munmap(page->data, page->size);
+  delete page;
+}
+
+/// An empty page at `dpi`, with a context scaled to dots. The surface holds only ink (alpha),
+/// a quarter of what colour takes: a monochrome printer's page needs no more.
 cairo_t* NewImagePage(const PageFrame& frame, int dpi) {
   const double scale = dpi / 300.0;
-  cairo_surface_t* surface = cairo_image_surface_create(
-      CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(frame.paper_width * scale)),
-      static_cast<int>(std::ceil(frame.paper_height * scale)));
+  const int width = static_cast<int>(std::ceil(frame.paper_width * scale));
+  const int height = static_cast<int>(std::ceil(frame.paper_height * scale));
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+  const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
+  void* data = size > 0
+                   ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                   : MAP_FAILED;
+  cairo_surface_t* surface = nullptr;
+  if (data != MAP_FAILED) {
+    surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data),
+                                                  CAIRO_FORMAT_A8, width, height, stride);
+    cairo_surface_set_user_data(surface, &kPageMemoryKey, new PageMemory{data, size},
+                                ReleasePageMemory);
+  } else {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  }
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);  // the context holds the last reference
+  cairo_scale(cr, scale, scale);
+  return cr;
+}
+
+/// The same page on a white colour surface, its ink black.
+cairo_t* ColourImagePage(cairo_t* ink) {
+  cairo_surface_t* ink_surface = cairo_get_target(ink);
+  if (cairo_image_surface_get_format(ink_surface) != CAIRO_FORMAT_A8) return ink;
+  cairo_surface_flush(ink_surface);
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(ink_surface),
+                                 cairo_image_surface_get_height(ink_surface));
+  cairo_t* cr = cairo_create(surface);
+  cairo_surface_destroy(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  cairo_scale(cr, scale, scale);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_mask_surface(cr, ink_surface, 0, 0);
+  cairo_matrix_t matrix;
+  cairo_get_matrix(ink, &matrix);
+  cairo_set_matrix(cr, &matrix);
+  cairo_destroy(ink);
   return cr;
 }
 
@@ -57,13 +109,13 @@ std::string PngPages::TemporaryName(size_t page) const {
 
 cairo_t* PngPages::BeginPage(const PageFrame& frame) { return NewImagePage(frame, dpi_); }
 
+cairo_t* PngPages::UseColour(cairo_t* cr) { return ColourImagePage(cr); }
+
 void PngPages::EndPage(cairo_t* cr) {
   const std::string name = TemporaryName(temporaries_.size() + 1);
   temporaries_.push_back(name);
-  const cairo_status_t status = cairo_surface_write_to_png(cairo_get_target(cr), name.c_str());
-  if (status != CAIRO_STATUS_SUCCESS && error_.empty()) {
-    error_ = "cannot write " + name + ": " + cairo_status_to_string(status);
-  }
+  std::string error;
+  if (!WritePagePng(cairo_get_target(cr), name, dpi_, error) && error_.empty()) error_ = error;
   cairo_destroy(cr);
 }
 
@@ -139,7 +191,15 @@ uint8_t PixelPage::At(int x, int y) const {
   return grey[static_cast<size_t>(y) * width + x];
 }
 
+uint32_t PixelPage::Colour(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFF;
+  if (rgb.empty()) return At(x, y) * 0x010101u;
+  return rgb[static_cast<size_t>(y) * width + x];
+}
+
 cairo_t* MemoryPages::BeginPage(const PageFrame& frame) { return NewImagePage(frame, dpi_); }
+
+cairo_t* MemoryPages::UseColour(cairo_t* cr) { return ColourImagePage(cr); }
 
 void MemoryPages::EndPage(cairo_t* cr) {
   cairo_surface_t* surface = cairo_get_target(cr);
@@ -147,15 +207,24 @@ void MemoryPages::EndPage(cairo_t* cr) {
   PixelPage page;
   page.width = cairo_image_surface_get_width(surface);
   page.height = cairo_image_surface_get_height(surface);
-  page.grey.resize(static_cast<size_t>(page.width) * page.height);
+  const size_t count = static_cast<size_t>(page.width) * page.height;
+  page.grey.resize(count);
+  const bool colour = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+  if (colour) page.rgb.resize(count);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < page.height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    const unsigned char* row = data + static_cast<size_t>(y) * stride;
     for (int x = 0; x < page.width; ++x) {
-      const uint32_t p = row[x];
-      const unsigned sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
-      page.grey[static_cast<size_t>(y) * page.width + x] = static_cast<uint8_t>(sum / 3);
+      const size_t i = static_cast<size_t>(y) * page.width + x;
+      if (!colour) {
+        page.grey[i] = static_cast<uint8_t>(255 - row[x]);
+        continue;
+      }
+      const uint32_t p = reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+      page.rgb[i] = p;
+      page.grey[i] =
+          static_cast<uint8_t>((((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
     }
   }
   pages_.push_back(std::move(page));

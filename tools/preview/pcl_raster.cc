@@ -1,0 +1,224 @@
+// Raster graphics: resolution, start and end, width and height, row skips, compression and
+// planes, as DeskJet-class printers take them from their drivers.
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "pcl_interpreter.h"
+#include "raster_decoder.h"
+
+namespace talven::preview {
+namespace {
+
+constexpr int kMaxRasterWidth = 32767;
+constexpr std::array kRasterResolutions = {75, 100, 150, 300, 600};
+
+struct PlaneModelEntry {
+  int value;  ///< of ESC *r#U
+  PlaneModel model;
+  const char* name;
+};
+constexpr std::array<PlaneModelEntry, 4> kPlaneModels{{
+    {1, PlaneModel::kBlack, "black"},
+    {-3, PlaneModel::kCmy, "CMY"},
+    {-4, PlaneModel::kKcmy, "KCMY"},
+    {3, PlaneModel::kRgb, "RGB"},
+}};
+
+const char* PlaneModelName(PlaneModel model) {
+  for (const auto& entry : kPlaneModels) {
+    if (entry.model == model) return entry.name;
+  }
+  return "";
+}
+
+bool Bit(const std::vector<uint8_t>& plane, int pixel) {
+  const auto byte = static_cast<size_t>(pixel / 8);
+  return byte < plane.size() && (plane[byte] >> (7 - pixel % 8)) & 1;
+}
+
+constexpr uint8_t kWhite = 7;
+
+/// The colour of one pixel, as light of red (4), green (2) and blue (1).
+uint8_t PixelColour(PlaneModel model, const std::vector<std::vector<uint8_t>>& planes, int i) {
+  switch (model) {
+    case PlaneModel::kBlack:
+      return Bit(planes[0], i) ? 0 : kWhite;
+    case PlaneModel::kKcmy:
+      if (Bit(planes[0], i)) return 0;
+      return static_cast<uint8_t>(kWhite &
+                                  ~((Bit(planes[1], i) ? 4 : 0) | (Bit(planes[2], i) ? 2 : 0) |
+                                    (Bit(planes[3], i) ? 1 : 0)));
+    case PlaneModel::kCmy:
+      return static_cast<uint8_t>(kWhite &
+                                  ~((Bit(planes[0], i) ? 4 : 0) | (Bit(planes[1], i) ? 2 : 0) |
+                                    (Bit(planes[2], i) ? 1 : 0)));
+    case PlaneModel::kRgb:
+      return static_cast<uint8_t>((Bit(planes[0], i) ? 4 : 0) | (Bit(planes[1], i) ? 2 : 0) |
+                                  (Bit(planes[2], i) ? 1 : 0));
+  }
+  return kWhite;
+}
+
+}  // namespace
+
+void PclInterpreter::ResetSeeds() {
+  RasterState& raster = state_.raster;
+  raster.seeds.assign(static_cast<size_t>(raster.Planes()), {});
+  raster.plane = 0;
+}
+
+void PclInterpreter::RasterWidth(const PclCommand& c) {
+  if (c.value < 0 || state_.raster.active) return;
+  state_.raster.width = std::min(WholeNumber(c.value), kMaxRasterWidth);
+}
+
+void PclInterpreter::RasterHeight(const PclCommand& c) {
+  if (c.value < 0 || state_.raster.active) return;
+  state_.raster.height = WholeNumber(c.value);
+}
+
+void PclInterpreter::RasterPlanes(const PclCommand& c) {
+  if (state_.raster.active) return;
+  const int value = WholeNumber(c.value);
+  for (const auto& entry : kPlaneModels) {
+    if (entry.value == value) state_.raster.model = entry.model;
+  }
+}
+
+void PclInterpreter::RasterCompression(const PclCommand& c) {
+  state_.raster.compression = WholeNumber(c.value);
+}
+
+void PclInterpreter::RasterStart(const PclCommand& c) {
+  RasterState& raster = state_.raster;
+  // 1 and 3 start at the cursor, 0 and 2 at the left edge (2 and 3 ask for scaling, which a
+  // DeskJet does not do).
+  const int mode = WholeNumber(c.value);
+  raster.left = mode == 1 || mode == 3 ? state_.x : 0;
+  raster.active = true;
+  raster.rows = 0;
+  ResetSeeds();
+}
+
+void PclInterpreter::RasterEnd(const PclCommand& c) {
+  state_.raster.active = false;
+  state_.raster.plane = 0;
+  if (c.terminator == 'C') state_.raster.compression = 0;
+}
+
+void PclInterpreter::RasterResolution(const PclCommand& c) {
+  const int dpi = WholeNumber(c.value);
+  if (std::find(kRasterResolutions.begin(), kRasterResolutions.end(), dpi) ==
+      kRasterResolutions.end()) {
+    return;
+  }
+  if (!state_.raster.active) state_.raster.resolution = dpi;
+}
+
+void PclInterpreter::RasterXOffset(const PclCommand& c) {
+  if (c.value >= 0) state_.raster.x_offset = std::min(WholeNumber(c.value), kMaxRasterWidth);
+}
+
+void PclInterpreter::RasterYOffset(const PclCommand& c) {
+  if (c.value < 0) return;
+  // Skipped rows are blank: the next row of delta-row compression starts from zeros.
+  ResetSeeds();
+  SetY(state_.y + WholeNumber(c.value) * state_.raster.PixelSize());
+}
+
+bool PclInterpreter::TakePlane(const PclCommand& c) {
+  RasterState& raster = state_.raster;
+  if (!raster.active) {
+    raster.active = true;  // a row without a start command starts graphics at the left edge
+    raster.left = 0;
+    raster.rows = 0;
+    ResetSeeds();
+  }
+  if (raster.seeds.size() != static_cast<size_t>(raster.Planes())) ResetSeeds();
+  if (raster.plane >= raster.Planes()) return true;  // planes beyond the model are ignored
+  const size_t limit = raster.width ? (static_cast<size_t>(*raster.width) + 7) / 8
+                                    : (static_cast<size_t>(kMaxRasterWidth) + 7) / 8;
+  auto& plane = raster.seeds[static_cast<size_t>(raster.plane)];
+  ++raster.plane;
+  return DecodeRasterRow(raster.compression, c.data, limit, plane);
+}
+
+void PclInterpreter::RasterPlaneTransfer(const PclCommand& c) {
+  if (!TakePlane(c)) ++skipped_rows_[state_.raster.compression];
+}
+
+void PclInterpreter::RasterRowTransfer(const PclCommand& c) {
+  const bool known = TakePlane(c);
+  if (!known) ++skipped_rows_[state_.raster.compression];
+  FinishRasterRow(known);
+}
+
+void PclInterpreter::FinishRasterRow(bool drawable) {
+  RasterState& raster = state_.raster;
+  // Planes that the row did not send are blank.
+  for (size_t p = static_cast<size_t>(raster.plane); p < raster.seeds.size(); ++p) {
+    raster.seeds[p].clear();
+  }
+  raster.plane = 0;
+  if (raster.height && raster.rows >= *raster.height) return;  // beyond the height: dropped
+  ++raster.rows;
+  if (drawable) DrawRasterRow();
+  raster.x_offset = 0;
+  SetY(state_.y + raster.PixelSize());
+}
+
+void PclInterpreter::DrawRasterRow() {
+  RasterState& raster = state_.raster;
+  const double size = raster.PixelSize();
+  const int offset = raster.x_offset;
+  size_t longest = 0;
+  for (const auto& plane : raster.seeds) longest = std::max(longest, plane.size());
+  const int available = static_cast<int>(std::min<size_t>(longest * 8, kMaxRasterWidth));
+  const int wanted = raster.width ? std::max(0, *raster.width - offset) : available;
+  const double room = (paper_.logical_width - raster.left) / size - offset;
+  const int pixels =
+      std::clamp(std::min(wanted, available), 0, std::max(0, static_cast<int>(room)));
+  if (pixels <= 0) return;
+
+  RasterRow row{paper_.logical_left + raster.left + offset * size,
+                paper_.logical_top + state_.y,
+                size,
+                pixels,
+                {},
+                {}};
+  bool inked = false;
+  bool colour = false;
+  if (raster.model == PlaneModel::kBlack) {
+    const auto& plane = raster.seeds[0];
+    row.bits.assign(plane.begin(), plane.begin() + (pixels + 7) / 8);
+    inked = std::any_of(row.bits.begin(), row.bits.end(), [](char b) { return b != 0; });
+  } else {
+    row.colours.resize(static_cast<size_t>(pixels));
+    for (int i = 0; i < pixels; ++i) {
+      const uint8_t value = PixelColour(raster.model, raster.seeds, i);
+      row.colours[static_cast<size_t>(i)] = value;
+      inked = inked || value != kWhite;
+      colour = colour || (value != kWhite && value != 0);
+    }
+    if (!colour) {
+      // Black and white only: drawn as a black row, so that the page stays monochrome.
+      row.bits.assign(static_cast<size_t>(pixels + 7) / 8, 0);
+      for (int i = 0; i < pixels; ++i) {
+        if (row.colours[static_cast<size_t>(i)] == 0) {
+          row.bits[static_cast<size_t>(i / 8)] |= static_cast<char>(0x80 >> (i % 8));
+        }
+      }
+      row.colours.clear();
+    }
+  }
+  if (!inked) return;
+  MarkPage();
+  if (stopped_) return;
+  if (colour) current_.palette = PlaneModelName(raster.model);
+  CheckPrintable(MarkKind::kRasterRow, row.x, row.y, row.x + pixels * size, row.y + size);
+  canvas_.DrawRaster(row);
+  ++current_.raster_rows;
+}
+
+}  // namespace talven::preview
