@@ -2,13 +2,19 @@
 
 #include <cairo-pdf.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "png_writer.h"
+#include "temporary_files.h"
 
 namespace talven::preview {
 namespace {
@@ -89,9 +95,58 @@ std::string NumberedName(const std::string& path, size_t page) {
 bool RenameInto(const std::string& from, const std::string& to, std::string& error) {
   std::error_code ec;
   std::filesystem::rename(from, to, ec);
-  if (!ec) return true;
+  if (!ec) {
+    ForgetTemporary(from);
+    return true;
+  }
   error = "cannot write " + to + ": " + ec.message();
   return false;
+}
+
+void RemoveTemporary(const std::string& name) {
+  std::remove(name.c_str());
+  ForgetTemporary(name);
+}
+
+/// A new file beside `path` under a unique temporary name, created afresh (never a file or a
+/// link that is already there), with the mode that a new file gets, and registered for
+/// removal if a signal ends the program. Nothing when it cannot be created.
+FILE* CreateTemporary(const std::string& path, std::string& name, std::string& error) {
+  std::string pattern = path + ".XXXXXX.tmp";
+  const int fd = mkstemps(pattern.data(), 4);
+  if (fd < 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  name = pattern;
+  RegisterTemporary(name);
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    close(fd);
+    RemoveTemporary(name);
+  }
+  return file;
+}
+
+/// Closes a file written, reporting a failure to write it out.
+bool CloseWritten(FILE* file, const std::string& path, std::string& error) {
+  const bool failed = std::fflush(file) != 0 || std::ferror(file) != 0;
+  const int saved = errno;
+  if (std::fclose(file) != 0 || failed) {
+    error = "cannot write " + path + ": " + std::strerror(failed ? saved : errno);
+    return false;
+  }
+  return true;
+}
+
+cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
+  return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length
+             ? CAIRO_STATUS_SUCCESS
+             : CAIRO_STATUS_WRITE_ERROR;
 }
 
 }  // namespace
@@ -100,11 +155,7 @@ bool RenameInto(const std::string& from, const std::string& to, std::string& err
 
 PngPages::~PngPages() {
   if (closed_) return;
-  for (const std::string& name : temporaries_) std::remove(name.c_str());
-}
-
-std::string PngPages::TemporaryName(size_t page) const {
-  return path_ + "." + std::to_string(page) + ".tmp";
+  for (const std::string& name : temporaries_) RemoveTemporary(name);
 }
 
 cairo_t* PngPages::BeginPage(const PageFrame& frame) { return NewImagePage(frame, dpi_); }
@@ -112,10 +163,15 @@ cairo_t* PngPages::BeginPage(const PageFrame& frame) { return NewImagePage(frame
 cairo_t* PngPages::UseColour(cairo_t* cr) { return ColourImagePage(cr); }
 
 void PngPages::EndPage(cairo_t* cr) {
-  const std::string name = TemporaryName(temporaries_.size() + 1);
-  temporaries_.push_back(name);
+  std::string name;
   std::string error;
-  if (!WritePagePng(cairo_get_target(cr), name, dpi_, error) && error_.empty()) error_ = error;
+  FILE* file = CreateTemporary(path_, name, error);
+  if (file != nullptr) {
+    temporaries_.push_back(name);
+    const bool written = WritePagePng(cairo_get_target(cr), file, path_, dpi_, error);
+    if (!CloseWritten(file, path_, error) || !written) file = nullptr;
+  }
+  if (file == nullptr && error_.empty()) error_ = error;
   cairo_destroy(cr);
 }
 
@@ -128,7 +184,7 @@ bool PngPages::Close() {
       files_.push_back(final_name);
     } else {
       ok = false;
-      std::remove(temporaries_[i].c_str());
+      RemoveTemporary(temporaries_[i]);
     }
   }
   return ok;
@@ -136,19 +192,25 @@ bool PngPages::Close() {
 
 // ---- PDF ----
 
-PdfDocument::PdfDocument(std::string path) : path_(std::move(path)), temporary_(path_ + ".tmp") {}
+PdfDocument::PdfDocument(std::string path) : path_(std::move(path)) {}
 
 PdfDocument::~PdfDocument() {
-  if (surface_ == nullptr) return;
-  cairo_surface_destroy(surface_);
-  std::remove(temporary_.c_str());
+  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    RemoveTemporary(temporary_);
+  }
 }
 
 cairo_t* PdfDocument::BeginPage(const PageFrame& frame) {
   const double width = frame.paper_width * kPointsPerDot;
   const double height = frame.paper_height * kPointsPerDot;
   if (surface_ == nullptr) {
-    surface_ = cairo_pdf_surface_create(temporary_.c_str(), width, height);
+    file_ = CreateTemporary(path_, temporary_, error_);
+    // Without a file the pages are drawn on nothing; Close reports the error.
+    surface_ = file_ != nullptr
+                   ? cairo_pdf_surface_create_for_stream(WriteToFile, file_, width, height)
+                   : cairo_pdf_surface_create_for_stream(nullptr, nullptr, width, height);
   } else {
     cairo_pdf_surface_set_size(surface_, width, height);
   }
@@ -171,13 +233,18 @@ bool PdfDocument::Close() {
   const cairo_status_t status = cairo_surface_status(surface_);
   cairo_surface_destroy(surface_);
   surface_ = nullptr;
-  if (status != CAIRO_STATUS_SUCCESS) {
-    error_ = "cannot write " + path_ + ": " + cairo_status_to_string(status);
-    std::remove(temporary_.c_str());
+  if (file_ == nullptr) return false;
+  FILE* file = std::exchange(file_, nullptr);
+  const bool closed = CloseWritten(file, path_, error_);
+  if (status != CAIRO_STATUS_SUCCESS || !closed) {
+    if (status != CAIRO_STATUS_SUCCESS) {
+      error_ = "cannot write " + path_ + ": " + cairo_status_to_string(status);
+    }
+    RemoveTemporary(temporary_);
     return false;
   }
   if (!RenameInto(temporary_, path_, error_)) {
-    std::remove(temporary_.c_str());
+    RemoveTemporary(temporary_);
     return false;
   }
   files_.push_back(path_);

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,6 @@ class PngPages : public PageOutput {
   bool Close() override;
 
  private:
-  std::string TemporaryName(size_t page) const;
   std::string path_;
   int dpi_;
   std::vector<std::string> temporaries_;
@@ -67,6 +67,7 @@ class PdfDocument : public PageOutput {
  private:
   std::string path_;
   std::string temporary_;
+  FILE* file_ = nullptr;
   cairo_surface_t* surface_ = nullptr;
   int pages_ = 0;
 };

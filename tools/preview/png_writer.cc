@@ -14,10 +14,6 @@
 namespace talven::preview {
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-
 bool OnlyBlackAndWhite(const unsigned char* data, int width, int height, int stride) {
   for (int y = 0; y < height; ++y) {
     const unsigned char* row = data + static_cast<size_t>(y) * stride;
@@ -105,8 +101,8 @@ bool Encode(const PageImage& page, FILE* file, unsigned char* line, std::string&
 
 }  // namespace
 
-bool WritePagePng(cairo_surface_t* surface, const std::string& path, int dpi, std::string& error,
-                  PngKind* kind_out) {
+bool WritePagePng(cairo_surface_t* surface, FILE* file, const std::string& path, int dpi,
+                  std::string& error, PngKind* kind_out) {
   cairo_surface_flush(surface);
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
@@ -117,24 +113,10 @@ bool WritePagePng(cairo_surface_t* surface, const std::string& path, int dpi, st
                        : OnlyBlackAndWhite(data, width, height, stride) ? PngKind::kOneBit
                                                                         : PngKind::kGrey;
   if (kind_out != nullptr) *kind_out = kind;
-
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
   std::vector<unsigned char> line(static_cast<size_t>(width) * 3 + 8);
   std::string png_error;
-  if (!Encode({data, width, height, stride, dpi, kind}, file.get(), line.data(), png_error)) {
+  if (!Encode({data, width, height, stride, dpi, kind}, file, line.data(), png_error)) {
     error = "cannot write " + path + ": " + (png_error.empty() ? "PNG error" : png_error);
-    return false;
-  }
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (std::fclose(file.release()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include "preview_options.h"
 #include "release_font_caches.h"
 #include "run_preview.h"
+#include "temporary_files.h"
 
 int main(int argc, char** argv) {
   using namespace talven::preview;
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  RemoveTemporariesOnSignals();
   const int status = RunPreview(*options, std::cerr);
   ReleaseFontCaches();
   return status;
