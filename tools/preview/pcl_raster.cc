@@ -156,8 +156,10 @@ void PclInterpreter::RasterRowTransfer(const PclCommand& c) {
 
 void PclInterpreter::FinishRasterRow(bool drawable) {
   RasterState& raster = state_.raster;
-  // Planes that the row did not send are blank.
-  for (size_t p = static_cast<size_t>(raster.plane); p < raster.seeds.size(); ++p) {
+  // Planes that the row did not send repeat their seed under the seed-row methods (drivers
+  // send a lone ESC *b0W for a row the same as the last in all planes) and are blank otherwise.
+  const bool seeded = raster.compression == 3 || raster.compression == 9;
+  for (size_t p = static_cast<size_t>(raster.plane); p < raster.seeds.size() && !seeded; ++p) {
     raster.seeds[p].clear();
   }
   raster.plane = 0;

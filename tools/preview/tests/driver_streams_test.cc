@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -298,6 +299,69 @@ TEST_P(GhostscriptDeviceTest, DrawsThePageAsPrinted) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, GhostscriptDeviceTest,
                          ::testing::Values("djet500", "deskjet", "cdj500", "cdj550", "hpdj500"));
+
+/// Four bars of 300 x 100 pixels side by side at 300 dpi, in KCMY planes: cyan, magenta,
+/// yellow and black.
+std::string ColourBarsStream() {
+  std::string row_planes[4];
+  for (int plane = 0; plane < 4; ++plane) {
+    std::string bytes(150, '\0');
+    // Plane order K, C, M, Y; bar order C, M, Y, K.
+    const int bar = plane == 0 ? 3 : plane - 1;
+    for (int i = bar * 300 / 8; i < (bar + 1) * 300 / 8; ++i)
+      bytes[static_cast<size_t>(i)] = '\xff';
+    row_planes[plane] = bytes;
+  }
+  std::string stream =
+      "\x1b"
+      "E\x1b*t300R\x1b*r-4U\x1b*r1200S\x1b*p300x600Y\x1b*r1A";
+  for (int row = 0; row < 100; ++row) {
+    for (int plane = 0; plane < 4; ++plane) {
+      stream += "\x1b*b150" + std::string(plane < 3 ? "V" : "W") + row_planes[plane];
+    }
+  }
+  return stream + "\x1b*rB\f";
+}
+
+TEST_F(DriverStreamsTest, ColourPageKeepsItsColours) {
+  if (!Found("gs")) GTEST_SKIP() << "gs (ghostscript) is missing";
+  std::ofstream(Path("BARS.PRN"), std::ios::binary) << ColourBarsStream();
+  PreviewOptions options;
+  options.input = Path("BARS.PRN");
+  options.output = Path("bars.pdf");
+  std::ostringstream log;
+  ASSERT_EQ(RunPreview(options, log), 0) << log.str();
+  EXPECT_EQ(log.str(), "page 1: 0 characters, 100 raster rows in colour (KCMY planes) -> " +
+                           options.output + "\n");
+  const std::string out = Path("bars-cdj550.prn");
+  ASSERT_EQ(RunTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=cdj550", "-r300",
+                     "-sPAPERSIZE=letter", "-sOutputFile=" + out, Path("bars.pdf")},
+                    out + ".log"),
+            0)
+      << ReadFile(out + ".log.err");
+  options.input = out;
+  options.output = Path("bars.png");
+  log.str("");
+  ASSERT_EQ(RunPreview(options, log), 0) << log.str();
+  EXPECT_NE(log.str().find("raster rows in colour (KCMY planes) -> " + options.output + "\n"),
+            std::string::npos)
+      << log.str();
+
+  cairo_surface_t* png = cairo_image_surface_create_from_png(options.output.c_str());
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_format(png), CAIRO_FORMAT_RGB24);
+  std::map<uint32_t, int> counts;
+  const unsigned char* data = cairo_image_surface_get_data(png);
+  for (int y = 0; y < cairo_image_surface_get_height(png); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(
+        data + static_cast<size_t>(y) * cairo_image_surface_get_stride(png));
+    for (int x = 0; x < cairo_image_surface_get_width(png); ++x) ++counts[row[x] & 0xFFFFFF];
+  }
+  cairo_surface_destroy(png);
+  for (const uint32_t colour : {0x00FFFFu, 0xFF00FFu, 0xFFFF00u, 0x000000u}) {
+    EXPECT_GE(counts[colour], 300 * 100 * 9 / 10) << std::hex << colour;
+  }
+}
 
 TEST_F(DriverStreamsTest, CupsRasterToHp) {
   const std::string filter = "/usr/lib/cups/filter/rastertohp";

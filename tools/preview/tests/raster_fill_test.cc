@@ -94,6 +94,18 @@ TEST(RasterTest, EachPlaneKeepsItsOwnSeed) {
   EXPECT_EQ(run.interpreter.pages().at(0).palette, "KCMY");
 }
 
+TEST(RasterTest, RowOfNoPlanesRepeatsAllUnderSeedMethods) {
+  // Given a cyan row in replacement delta row, a lone ESC *b0W repeats every plane; after
+  // unencoded planes the unsent ones are blank.
+  const Drawn run(
+      "\x1b*r-4U\x1b*r1A\x1b*b9M\x1b*b0V\x1b*b2V\x00\x80\x1b*b0V\x1b*b0W\x1b*b0W"
+      "\x1b*b0M\x1b*b1V\x80\x1b*b0W"s);
+  ASSERT_EQ(run.rows().size(), 3u);
+  EXPECT_EQ(run.rows()[0].colours.at(0), 3);
+  EXPECT_EQ(run.rows()[1].colours.at(0), 3);
+  EXPECT_EQ(run.rows()[2].bits, "\x80");  // black only: the cyan plane was not sent
+}
+
 TEST(RasterTest, PaletteColoursOfEachPlaneModel) {
   struct Case {
     std::string planes;
