@@ -59,16 +59,20 @@ void CairoCanvas::BeginPage(const PageFrame& frame) {
 void CairoCanvas::PrepareContext() {
   cairo_set_font_options(page_, font_options_);
   cairo_set_source_rgb(page_, 0, 0, 0);
-  // The printer puts no ink outside its printable area.
+  // The printer puts no ink outside its printable area (a frame that gives none has no limit).
   cairo_reset_clip(page_);
-  cairo_rectangle(page_, frame_.printable_left, frame_.printable_top,
-                  frame_.printable_right - frame_.printable_left,
-                  frame_.printable_bottom - frame_.printable_top);
-  cairo_clip(page_);
+  if (frame_.printable_right > frame_.printable_left &&
+      frame_.printable_bottom > frame_.printable_top) {
+    cairo_rectangle(page_, frame_.printable_left, frame_.printable_top,
+                    frame_.printable_right - frame_.printable_left,
+                    frame_.printable_bottom - frame_.printable_top);
+    cairo_clip(page_);
+  }
 }
 
 void CairoCanvas::NeedColour() {
   if (colour_) return;
+  FlushRaster();  // the ink gathered so far goes on the ink page before it turns colour
   colour_ = true;
   page_ = output_.UseColour(page_);
   PrepareContext();
@@ -76,6 +80,7 @@ void CairoCanvas::NeedColour() {
 
 void CairoCanvas::EndPage(const PageFrame& frame) {
   if (page_ == nullptr) return;
+  FlushRaster();
   cairo_reset_clip(page_);
   if (grid_) DrawGrid(frame);
   output_.EndPage(page_);
@@ -116,6 +121,7 @@ double CairoCanvas::ProportionalAdvance(uint8_t code, const FontFace& face) {
 
 void CairoCanvas::DrawGlyph(const GlyphMark& glyph) {
   if (page_ == nullptr) return;
+  FlushRaster();
   if (const auto shape = CellShape(glyph.code)) {
     const double height = CellHeight(glyph.face.points);
     const double top = CellTop(glyph.y, glyph.face.points);
@@ -133,49 +139,18 @@ void CairoCanvas::DrawGlyph(const GlyphMark& glyph) {
 
 void CairoCanvas::DrawRaster(const RasterRow& row) {
   if (page_ == nullptr) return;
-  const auto run = [&](int from, int to) {
-    cairo_rectangle(page_, row.x + from * row.pixel_size, row.y, (to - from) * row.pixel_size,
-                    row.pixel_size);
-  };
-  if (row.colours.empty()) {
-    // Runs of set pixels become one rectangle each.
-    const int pixels = std::min<int>(row.pixels, static_cast<int>(row.bits.size() * 8));
-    int run_start = -1;
-    for (int i = 0; i <= pixels; ++i) {
-      const bool set = i < pixels && (static_cast<uint8_t>(row.bits[i / 8]) >> (7 - i % 8)) & 1;
-      if (set && run_start < 0) run_start = i;
-      if (!set && run_start >= 0) {
-        run(run_start, i);
-        run_start = -1;
-      }
-    }
-    cairo_fill(page_);
-    return;
-  }
-  NeedColour();
-  // Runs of one colour, each colour filled once.
-  const int pixels = std::min<int>(row.pixels, static_cast<int>(row.colours.size()));
-  for (uint8_t colour = 0; colour < 7; ++colour) {
-    bool any = false;
-    int run_start = -1;
-    for (int i = 0; i <= pixels; ++i) {
-      const bool set = i < pixels && row.colours[static_cast<size_t>(i)] == colour;
-      if (set && run_start < 0) run_start = i;
-      if (!set && run_start >= 0) {
-        run(run_start, i);
-        run_start = -1;
-        any = true;
-      }
-    }
-    if (!any) continue;
-    cairo_set_source_rgb(page_, colour >> 2 & 1, colour >> 1 & 1, colour & 1);
-    cairo_fill(page_);
-  }
-  cairo_set_source_rgb(page_, 0, 0, 0);
+  if (!strip_.Continues(row)) strip_.DrawAndClear(page_);
+  if (!row.colours.empty()) NeedColour();
+  strip_.Add(row);
+}
+
+void CairoCanvas::FlushRaster() {
+  if (page_ != nullptr) strip_.DrawAndClear(page_);
 }
 
 void CairoCanvas::DrawFill(const FillMark& fill) {
   if (page_ == nullptr) return;
+  FlushRaster();
   cairo_save(page_);
   if (fill.white && !colour_) {
     cairo_set_operator(page_, CAIRO_OPERATOR_CLEAR);  // an ink-only page: white takes ink away
@@ -216,6 +191,10 @@ void CairoCanvas::DrawGrid(const PageFrame& frame) {
     cairo_show_text(page_, label);
   }
   // The printable area, dashed.
+  if (frame.printable_right <= frame.printable_left) {
+    cairo_restore(page_);
+    return;
+  }
   const double dash[] = {12, 8};
   cairo_set_dash(page_, dash, 2, 0);
   cairo_set_line_width(page_, 2);

@@ -8,6 +8,7 @@
 
 #include "canvas.h"
 #include "page_output.h"
+#include "raster_strip.h"
 
 namespace talven::preview {
 
@@ -36,12 +37,15 @@ class CairoCanvas : public Canvas {
   void PrepareContext();
   /// Switches the page to colour the first time colour is drawn on it.
   void NeedColour();
+  /// Draws the raster rows gathered so far, before anything else goes on the page.
+  void FlushRaster();
 
   PageOutput& output_;
   bool grid_;
   cairo_t* page_ = nullptr;
   PageFrame frame_;
   bool colour_ = false;
+  RasterStrip strip_;
   cairo_t* measure_ = nullptr;  // a scratch context for font metrics between pages
   cairo_font_options_t* font_options_ = nullptr;
   std::map<std::tuple<std::string, bool>, double> natural_advance_;

@@ -32,30 +32,22 @@ const char* PlaneModelName(PlaneModel model) {
   return "";
 }
 
-bool Bit(const std::vector<uint8_t>& plane, int pixel) {
-  const auto byte = static_cast<size_t>(pixel / 8);
-  return byte < plane.size() && (plane[byte] >> (7 - pixel % 8)) & 1;
-}
-
 constexpr uint8_t kWhite = 7;
 
-/// The colour of one pixel, as light of red (4), green (2) and blue (1).
-uint8_t PixelColour(PlaneModel model, const std::vector<std::vector<uint8_t>>& planes, int i) {
+/// The colour of one pixel, as light of red (4), green (2) and blue (1), from its planes'
+/// bytes and its bit in them (7 the first pixel of the byte).
+uint8_t PixelColour(PlaneModel model, const std::array<uint8_t, 4>& planes, int bit) {
+  const auto on = [&](size_t plane) { return (planes[plane] >> bit) & 1; };
   switch (model) {
     case PlaneModel::kBlack:
-      return Bit(planes[0], i) ? 0 : kWhite;
+      return on(0) ? 0 : kWhite;
     case PlaneModel::kKcmy:
-      if (Bit(planes[0], i)) return 0;
-      return static_cast<uint8_t>(kWhite &
-                                  ~((Bit(planes[1], i) ? 4 : 0) | (Bit(planes[2], i) ? 2 : 0) |
-                                    (Bit(planes[3], i) ? 1 : 0)));
+      if (on(0)) return 0;
+      return static_cast<uint8_t>(kWhite & ~(on(1) << 2 | on(2) << 1 | on(3)));
     case PlaneModel::kCmy:
-      return static_cast<uint8_t>(kWhite &
-                                  ~((Bit(planes[0], i) ? 4 : 0) | (Bit(planes[1], i) ? 2 : 0) |
-                                    (Bit(planes[2], i) ? 1 : 0)));
+      return static_cast<uint8_t>(kWhite & ~(on(0) << 2 | on(1) << 1 | on(2)));
     case PlaneModel::kRgb:
-      return static_cast<uint8_t>((Bit(planes[0], i) ? 4 : 0) | (Bit(planes[1], i) ? 2 : 0) |
-                                  (Bit(planes[2], i) ? 1 : 0));
+      return static_cast<uint8_t>(on(0) << 2 | on(1) << 1 | on(2));
   }
   return kWhite;
 }
@@ -189,30 +181,62 @@ void PclInterpreter::DrawRasterRow() {
                 pixels,
                 {},
                 {}};
-  bool inked = false;
+  // Byte by byte: the black of the row and whether any pixel has colour; the colour of each
+  // pixel is worked out only for rows that have some.
+  const size_t bytes = static_cast<size_t>(pixels + 7) / 8;
+  const auto byte_of = [&](size_t plane, size_t i) -> uint8_t {
+    const auto& seed = raster.seeds[plane];
+    return i < seed.size() ? seed[i] : static_cast<uint8_t>(0);
+  };
+  row.bits.assign(bytes, 0);
   bool colour = false;
-  if (raster.model == PlaneModel::kBlack) {
-    const auto& plane = raster.seeds[0];
-    row.bits.assign(plane.begin(), plane.begin() + (pixels + 7) / 8);
-    inked = std::any_of(row.bits.begin(), row.bits.end(), [](char b) { return b != 0; });
-  } else {
-    row.colours.resize(static_cast<size_t>(pixels));
-    for (int i = 0; i < pixels; ++i) {
-      const uint8_t value = PixelColour(raster.model, raster.seeds, i);
-      row.colours[static_cast<size_t>(i)] = value;
-      inked = inked || value != kWhite;
-      colour = colour || (value != kWhite && value != 0);
-    }
-    if (!colour) {
-      // Black and white only: drawn as a black row, so that the page stays monochrome.
-      row.bits.assign(static_cast<size_t>(pixels + 7) / 8, 0);
-      for (int i = 0; i < pixels; ++i) {
-        if (row.colours[static_cast<size_t>(i)] == 0) {
-          row.bits[static_cast<size_t>(i / 8)] |= static_cast<char>(0x80 >> (i % 8));
-        }
+  bool inked = false;
+  for (size_t i = 0; i < bytes; ++i) {
+    uint8_t black = 0;
+    uint8_t tinted = 0;  // some colour, not black
+    switch (raster.model) {
+      case PlaneModel::kBlack:
+        black = byte_of(0, i);
+        break;
+      case PlaneModel::kCmy: {
+        const uint8_t c = byte_of(0, i), m = byte_of(1, i), y = byte_of(2, i);
+        black = c & m & y;
+        tinted = (c | m | y) & ~black;
+        break;
       }
-      row.colours.clear();
+      case PlaneModel::kKcmy: {
+        const uint8_t k = byte_of(0, i), c = byte_of(1, i), m = byte_of(2, i), y = byte_of(3, i);
+        black = k | (c & m & y);
+        tinted = (c | m | y) & ~black;
+        break;
+      }
+      case PlaneModel::kRgb: {
+        const uint8_t r = byte_of(0, i), g = byte_of(1, i), b = byte_of(2, i);
+        black = static_cast<uint8_t>(~(r | g | b));
+        tinted = (r | g | b) & static_cast<uint8_t>(~(r & g & b));
+        break;
+      }
     }
+    row.bits[i] = static_cast<char>(black);
+    // Bits past the row's last pixel are not drawn: they neither ink nor colour the row.
+    const uint8_t drawn = i + 1 == bytes && pixels % 8 != 0
+                              ? static_cast<uint8_t>(0xFF << (8 - pixels % 8))
+                              : static_cast<uint8_t>(0xFF);
+    colour = colour || (tinted & drawn) != 0;
+    inked = inked || ((black | tinted) & drawn) != 0;
+  }
+  if (colour) {
+    row.bits.clear();
+    row.colours.resize(bytes * 8);
+    for (size_t i = 0; i < bytes; ++i) {
+      std::array<uint8_t, 4> planes{};
+      for (size_t p = 0; p < raster.seeds.size() && p < planes.size(); ++p)
+        planes[p] = byte_of(p, i);
+      for (int bit = 0; bit < 8; ++bit) {
+        row.colours[i * 8 + static_cast<size_t>(bit)] = PixelColour(raster.model, planes, 7 - bit);
+      }
+    }
+    row.colours.resize(static_cast<size_t>(pixels));
   }
   if (!inked) return;
   MarkPage();

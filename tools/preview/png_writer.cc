@@ -1,8 +1,10 @@
 #include "png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -32,6 +34,49 @@ bool OnlyBlackAndWhite(const unsigned char* data, int width, int height, int str
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+/// The colours of a colour page, when there are at most 256 of them (raster colours and the
+/// greys of smoothed text usually are): the page is then written with a palette, a third of
+/// the bytes to compress.
+class Palette {
+ public:
+  /// Collects the page's colours; false when there are more than 256.
+  bool Collect(const unsigned char* data, int width, int height, int stride) {
+    uint32_t last = 0xFFFFFFFFu;
+    for (int y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+      for (int x = 0; x < width; ++x) {
+        const uint32_t colour = row[x] & 0xFFFFFF;
+        if (colour == last) continue;
+        last = colour;
+        if (Index(colour) < 0) return false;
+      }
+    }
+    return true;
+  }
+  /// The palette index of `colour`, adding it while there is room; -1 when full.
+  int Index(uint32_t colour) {
+    size_t slot = (colour * 2654435761u) >> 23;  // 9 bits: 512 slots for at most 256 colours
+    while (used_[slot]) {
+      if (keys_[slot] == colour) return values_[slot];
+      slot = (slot + 1) % kSlots;
+    }
+    if (colours_.size() == 256) return -1;
+    used_[slot] = true;
+    keys_[slot] = colour;
+    values_[slot] = static_cast<int>(colours_.size());
+    colours_.push_back(colour);
+    return values_[slot];
+  }
+  const std::vector<uint32_t>& colours() const { return colours_; }
+
+ private:
+  static constexpr size_t kSlots = 512;
+  std::array<bool, kSlots> used_{};
+  std::array<uint32_t, kSlots> keys_{};
+  std::array<int, kSlots> values_{};
+  std::vector<uint32_t> colours_;
+};
+
 struct PageImage {
   const unsigned char* data;
   int width;
@@ -39,6 +84,7 @@ struct PageImage {
   int stride;
   int dpi;
   PngKind kind;
+  Palette* palette;  ///< for a colour page of at most 256 colours, else null
 };
 
 /// Encodes the page into `file`, one row at a time through `line`. Holds no C++ objects of its
@@ -59,14 +105,32 @@ bool Encode(const PageImage& page, FILE* file, unsigned char* line, std::string&
   const int width = page.width;
   png_init_io(png, file);
   // A page is mostly white: runs of equal bytes are what zlib finds, and filters that predict
-  // from neighbours only cost time on such rows.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE,
-                 kind == PngKind::kGrey ? PNG_FILTER_UP : PNG_FILTER_NONE);
-  png_set_compression_level(png, kind == PngKind::kOneBit ? 6 : 3);
+  // from neighbours cost more time than they save bytes on such rows.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  // Run-length matching suits grey and colour pages (smoothed edges, dithered dots) best; a
+  // 1-bit page packs eight pixels a byte and gains from the full search.
+  if (kind == PngKind::kOneBit) {
+    png_set_compression_level(png, 6);
+  } else {
+    png_set_compression_level(png, 3);
+    png_set_compression_strategy(png, Z_RLE);
+  }
+  Palette* palette = page.palette;
+  const int colour_type = kind != PngKind::kColour ? PNG_COLOR_TYPE_GRAY
+                          : palette != nullptr     ? PNG_COLOR_TYPE_PALETTE
+                                                   : PNG_COLOR_TYPE_RGB;
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(page.height),
-               kind == PngKind::kOneBit ? 1 : 8,
-               kind == PngKind::kColour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+               kind == PngKind::kOneBit ? 1 : 8, colour_type, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_color entries[256];
+  if (palette != nullptr) {
+    const auto& colours = palette->colours();
+    for (size_t i = 0; i < colours.size(); ++i) {
+      entries[i] = {static_cast<png_byte>(colours[i] >> 16), static_cast<png_byte>(colours[i] >> 8),
+                    static_cast<png_byte>(colours[i])};
+    }
+    png_set_PLTE(png, info, entries, static_cast<int>(colours.size()));
+  }
   const auto per_metre = static_cast<png_uint_32>(std::lround(page.dpi / 0.0254));
   png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
   png_write_info(png, info);
@@ -84,6 +148,12 @@ bool Encode(const PageImage& page, FILE* file, unsigned char* line, std::string&
         break;
       case PngKind::kColour: {
         const auto* pixels = reinterpret_cast<const uint32_t*>(row);
+        if (palette != nullptr) {
+          for (int x = 0; x < width; ++x) {
+            line[x] = static_cast<unsigned char>(palette->Index(pixels[x] & 0xFFFFFF));
+          }
+          break;
+        }
         for (int x = 0; x < width; ++x) {
           line[x * 3] = static_cast<unsigned char>(pixels[x] >> 16);
           line[x * 3 + 1] = static_cast<unsigned char>(pixels[x] >> 8);
@@ -115,7 +185,11 @@ bool WritePagePng(cairo_surface_t* surface, FILE* file, const std::string& path,
   if (kind_out != nullptr) *kind_out = kind;
   std::vector<unsigned char> line(static_cast<size_t>(width) * 3 + 8);
   std::string png_error;
-  if (!Encode({data, width, height, stride, dpi, kind}, file, line.data(), png_error)) {
+  auto palette = std::make_unique<Palette>();
+  const bool few_colours =
+      kind == PngKind::kColour && palette->Collect(data, width, height, stride);
+  if (!Encode({data, width, height, stride, dpi, kind, few_colours ? palette.get() : nullptr}, file,
+              line.data(), png_error)) {
     error = "cannot write " + path + ": " + (png_error.empty() ? "PNG error" : png_error);
     return false;
   }

@@ -19,8 +19,15 @@ class RowWriter {
 
   void Put(uint8_t byte) {
     if (out_ < limit_) {
-      if (out_ >= row_.size()) row_.resize(out_ + 1, 0);
-      row_[out_] = byte;
+      if (out_ == row_.size()) {
+        row_.push_back(byte);
+      } else {
+        if (out_ > row_.size()) row_.resize(out_, 0);
+        if (out_ == row_.size())
+          row_.push_back(byte);
+        else
+          row_[out_] = byte;
+      }
     }
     Skip(1);
   }

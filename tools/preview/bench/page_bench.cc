@@ -1,7 +1,9 @@
 // Renders the dot ruler's page, once or as a stream of many pages, through the whole preview
 // (stream file in, PNG or PDF files out) and prints the time per page, the peak memory of the
 // process and the size of the files. One configuration per run, so that the peak is its own.
-// Usage: talven_preview_page_bench png|pdf PAGES [REPEATS]
+// Usage: talven_preview_page_bench png|pdf PAGES [REPEATS [STREAM]]
+// With STREAM (a captured print file, such as a driver's), that file is drawn PAGES times over
+// instead of the ruler.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,7 +26,7 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
   using namespace talven::preview;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s png|pdf PAGES [REPEATS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s png|pdf PAGES [REPEATS [STREAM]]\n", argv[0]);
     return 2;
   }
   const std::string format = argv[1];
@@ -33,8 +36,18 @@ int main(int argc, char** argv) {
   char dir_template[] = "/tmp/talven-page-bench-XXXXXX";
   if (mkdtemp(dir_template) == nullptr) return 1;
   const fs::path dir(dir_template);
+  std::string page = testing::MirelaStream("12", "");
+  if (argc > 4) {
+    std::ifstream in(argv[4], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "cannot read %s\n", argv[4]);
+      return 1;
+    }
+    page.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   std::string stream;
-  for (int i = 0; i < pages; ++i) stream += testing::MirelaStream("12", "");
+  for (int i = 0; i < pages; ++i) stream += page;
+  std::string().swap(page);
   std::ofstream(dir / "RULER.PRN", std::ios::binary) << stream;
   std::string().swap(stream);  // the preview reads its own copy; this one is not its memory
   std::ofstream(dir / "fonts.map") << "12 proportional 14 0 DejaVu Sans\n";
@@ -44,6 +57,7 @@ int main(int argc, char** argv) {
   options.output = (dir / ("ruler." + format)).string();
   options.fonts = (dir / "fonts.map").string();
   options.dpi = 300;
+  options.max_pages = pages;
 
   std::vector<double> seconds;
   uintmax_t bytes = 0;
