@@ -525,6 +525,7 @@ void PclInterpreter::EjectPage() {
   current_ = {};
   page_begun_ = false;
   state_.y = state_.FirstBaseline();
+  state_.raster.active = false;  // graphics end with the page
 }
 
 }  // namespace talven::preview
