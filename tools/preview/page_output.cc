@@ -37,44 +37,45 @@ void ReleasePageMemory(void* memory) {
   delete page;
 }
 
-/// An empty page at `dpi`, with a context scaled to dots. The surface holds only ink (alpha),
-/// a quarter of what colour takes: a monochrome printer's page needs no more.
-cairo_t* NewImagePage(const PageFrame& frame, int dpi) {
-  const double scale = dpi / 300.0;
-  const int width = static_cast<int>(std::ceil(frame.paper_width * scale));
-  const int height = static_cast<int>(std::ceil(frame.paper_height * scale));
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+/// An image surface of `format` on page memory, all transparent (zero).
+cairo_surface_t* NewPageSurface(cairo_format_t format, int width, int height) {
+  const int stride = cairo_format_stride_for_width(format, width);
   const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
   void* data = size > 0
                    ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
                    : MAP_FAILED;
-  cairo_surface_t* surface = nullptr;
-  if (data != MAP_FAILED) {
-    surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data),
-                                                  CAIRO_FORMAT_A8, width, height, stride);
-    cairo_surface_set_user_data(surface, &kPageMemoryKey, new PageMemory{data, size},
-                                ReleasePageMemory);
-  } else {
-    surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-  }
+  if (data == MAP_FAILED) return cairo_image_surface_create(format, width, height);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data),
+                                                                 format, width, height, stride);
+  cairo_surface_set_user_data(surface, &kPageMemoryKey, new PageMemory{data, size},
+                              ReleasePageMemory);
+  return surface;
+}
+
+/// An empty page at `dpi`, with a context scaled to dots. The surface holds only ink (alpha),
+/// a quarter of what colour takes: a monochrome printer's page needs no more.
+cairo_t* NewImagePage(const PageFrame& frame, int dpi) {
+  const double scale = dpi / 300.0;
+  cairo_surface_t* surface =
+      NewPageSurface(CAIRO_FORMAT_A8, static_cast<int>(std::ceil(frame.paper_width * scale)),
+                     static_cast<int>(std::ceil(frame.paper_height * scale)));
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);  // the context holds the last reference
   cairo_scale(cr, scale, scale);
   return cr;
 }
 
-/// The same page on a white colour surface, its ink black.
+/// The same page in colour, its ink black. Transparent pixels are the white paper: a page of
+/// colour costs memory only where something is drawn, as the ink page does.
 cairo_t* ColourImagePage(cairo_t* ink) {
   cairo_surface_t* ink_surface = cairo_get_target(ink);
   if (cairo_image_surface_get_format(ink_surface) != CAIRO_FORMAT_A8) return ink;
   cairo_surface_flush(ink_surface);
   cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(ink_surface),
-                                 cairo_image_surface_get_height(ink_surface));
+      NewPageSurface(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(ink_surface),
+                     cairo_image_surface_get_height(ink_surface));
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_mask_surface(cr, ink_surface, 0, 0);
   cairo_matrix_t matrix;
@@ -276,7 +277,7 @@ void MemoryPages::EndPage(cairo_t* cr) {
   page.height = cairo_image_surface_get_height(surface);
   const size_t count = static_cast<size_t>(page.width) * page.height;
   page.grey.resize(count);
-  const bool colour = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+  const bool colour = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
   if (colour) page.rgb.resize(count);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
@@ -288,7 +289,7 @@ void MemoryPages::EndPage(cairo_t* cr) {
         page.grey[i] = static_cast<uint8_t>(255 - row[x]);
         continue;
       }
-      const uint32_t p = reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+      const uint32_t p = OverWhite(reinterpret_cast<const uint32_t*>(row)[x]);
       page.rgb[i] = p;
       page.grey[i] =
           static_cast<uint8_t>((((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);

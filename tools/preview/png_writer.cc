@@ -45,10 +45,9 @@ class Palette {
     for (int y = 0; y < height; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
       for (int x = 0; x < width; ++x) {
-        const uint32_t colour = row[x] & 0xFFFFFF;
-        if (colour == last) continue;
-        last = colour;
-        if (Index(colour) < 0) return false;
+        if (row[x] == last) continue;
+        last = row[x];
+        if (Index(OverWhite(row[x])) < 0) return false;
       }
     }
     return true;
@@ -150,14 +149,15 @@ bool Encode(const PageImage& page, FILE* file, unsigned char* line, std::string&
         const auto* pixels = reinterpret_cast<const uint32_t*>(row);
         if (palette != nullptr) {
           for (int x = 0; x < width; ++x) {
-            line[x] = static_cast<unsigned char>(palette->Index(pixels[x] & 0xFFFFFF));
+            line[x] = static_cast<unsigned char>(palette->Index(OverWhite(pixels[x])));
           }
           break;
         }
         for (int x = 0; x < width; ++x) {
-          line[x * 3] = static_cast<unsigned char>(pixels[x] >> 16);
-          line[x * 3 + 1] = static_cast<unsigned char>(pixels[x] >> 8);
-          line[x * 3 + 2] = static_cast<unsigned char>(pixels[x]);
+          const uint32_t colour = OverWhite(pixels[x]);
+          line[x * 3] = static_cast<unsigned char>(colour >> 16);
+          line[x * 3 + 1] = static_cast<unsigned char>(colour >> 8);
+          line[x * 3 + 2] = static_cast<unsigned char>(colour);
         }
         break;
       }
@@ -178,7 +178,7 @@ bool WritePagePng(cairo_surface_t* surface, FILE* file, const std::string& path,
   const int height = cairo_image_surface_get_height(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
-  const bool colour = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+  const bool colour = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
   const PngKind kind = colour                                           ? PngKind::kColour
                        : OnlyBlackAndWhite(data, width, height, stride) ? PngKind::kOneBit
                                                                         : PngKind::kGrey;
