@@ -177,7 +177,7 @@ void CairoCanvas::DrawGrid(const PageFrame& frame) {
     cairo_move_to(page_, x, 0);
     cairo_line_to(page_, x, frame.paper_height);
     cairo_stroke(page_);
-    std::snprintf(label, sizeof label, "%.0f", d);
+    std::snprintf(label, sizeof label, "%.0f", d + 0.0 == 0 ? 0.0 : d);  // never "-0"
     cairo_move_to(page_, x + 3, 18);
     cairo_show_text(page_, label);
   }
@@ -186,7 +186,7 @@ void CairoCanvas::DrawGrid(const PageFrame& frame) {
     cairo_move_to(page_, 0, y);
     cairo_line_to(page_, frame.paper_width, y);
     cairo_stroke(page_);
-    std::snprintf(label, sizeof label, "%.0f", d);
+    std::snprintf(label, sizeof label, "%.0f", d + 0.0 == 0 ? 0.0 : d);  // never "-0"
     cairo_move_to(page_, 3, y - 3);
     cairo_show_text(page_, label);
   }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   options.max_pages = pages;
 
   std::vector<double> seconds;
+  std::vector<double> cpu_seconds;
   uintmax_t bytes = 0;
   for (int r = 0; r < repeats; ++r) {
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -80,6 +82,7 @@ int main(int argc, char** argv) {
     }
   }
   std::sort(seconds.begin(), seconds.end());
+  std::sort(cpu_seconds.begin(), cpu_seconds.end());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf(
