@@ -228,10 +228,18 @@ void PclInterpreter::DrawRasterRow() {
   if (colour) {
     row.bits.clear();
     row.colours.resize(bytes * 8);
+    const uint8_t blank = raster.model == PlaneModel::kRgb ? 0 : kWhite;  // all planes clear
     for (size_t i = 0; i < bytes; ++i) {
       std::array<uint8_t, 4> planes{};
-      for (size_t p = 0; p < raster.seeds.size() && p < planes.size(); ++p)
+      uint8_t any = 0;
+      for (size_t p = 0; p < raster.seeds.size() && p < planes.size(); ++p) {
         planes[p] = byte_of(p, i);
+        any |= planes[p];
+      }
+      if (any == 0) {
+        std::fill_n(row.colours.begin() + static_cast<std::ptrdiff_t>(i * 8), 8, blank);
+        continue;
+      }
       for (int bit = 0; bit < 8; ++bit) {
         row.colours[i * 8 + static_cast<size_t>(bit)] = PixelColour(raster.model, planes, 7 - bit);
       }

@@ -148,8 +148,15 @@ bool Encode(const PageImage& page, FILE* file, unsigned char* line, std::string&
       case PngKind::kColour: {
         const auto* pixels = reinterpret_cast<const uint32_t*>(row);
         if (palette != nullptr) {
+          // Neighbours are mostly the same (white paper): look a colour up once per run.
+          uint32_t last = ~pixels[0];
+          unsigned char index = 0;
           for (int x = 0; x < width; ++x) {
-            line[x] = static_cast<unsigned char>(palette->Index(OverWhite(pixels[x])));
+            if (pixels[x] != last) {
+              last = pixels[x];
+              index = static_cast<unsigned char>(palette->Index(OverWhite(last)));
+            }
+            line[x] = index;
           }
           break;
         }

@@ -17,24 +17,25 @@ class RowWriter {
   uint8_t Next() { return static_cast<uint8_t>(data_[in_++]); }
   size_t Left() const { return data_.size() - in_; }
 
-  void Put(uint8_t byte) {
-    if (out_ < limit_) {
-      if (out_ == row_.size()) {
-        row_.push_back(byte);
-      } else {
-        if (out_ > row_.size()) row_.resize(out_, 0);
-        if (out_ == row_.size())
-          row_.push_back(byte);
-        else
-          row_[out_] = byte;
-      }
-    }
-    Skip(1);
-  }
   void Repeat(uint8_t byte, size_t count) {
     const size_t inside = out_ < limit_ ? std::min(count, limit_ - out_) : 0;
-    for (size_t i = 0; i < inside; ++i) Put(byte);
-    Skip(count - inside);  // past the limit only the position matters
+    if (inside > 0) {
+      if (row_.size() < out_ + inside) row_.resize(out_ + inside, 0);
+      std::fill_n(row_.begin() + static_cast<std::ptrdiff_t>(out_), inside, byte);
+    }
+    Skip(count);  // past the limit only the position matters
+  }
+  /// Copies up to `count` bytes of the data (fewer where it ends).
+  void Copy(size_t count) {
+    count = std::min(count, Left());
+    const size_t inside = out_ < limit_ ? std::min(count, limit_ - out_) : 0;
+    if (inside > 0) {
+      if (row_.size() < out_ + inside) row_.resize(out_ + inside, 0);
+      std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(in_), inside,
+                  row_.begin() + static_cast<std::ptrdiff_t>(out_));
+    }
+    in_ += count;
+    Skip(count);
   }
   /// Moves on; saturates instead of wrapping on absurd offsets.
   void Skip(size_t count) { out_ = out_ + count < out_ ? SIZE_MAX : out_ + count; }
@@ -70,7 +71,7 @@ void PackBits(RowWriter& w) {
   while (!w.AtEnd()) {
     const auto control = static_cast<int8_t>(w.Next());
     if (control >= 0) {
-      for (int i = 0; i <= control && !w.AtEnd(); ++i) w.Put(w.Next());
+      w.Copy(static_cast<size_t>(control) + 1);
     } else if (control != -128 && !w.AtEnd()) {
       w.Repeat(w.Next(), 1u - control);
     }
@@ -84,7 +85,7 @@ void DeltaRow(RowWriter& w) {
     const uint8_t command = w.Next();
     const size_t count = (command >> 5) + 1u;
     w.Skip(w.Extended(command & 31u, 31));
-    for (size_t i = 0; i < count && !w.AtEnd(); ++i) w.Put(w.Next());
+    w.Copy(count);
   }
 }
 
@@ -101,8 +102,7 @@ void ReplacementDeltaRow(RowWriter& w) {
       w.Repeat(w.Next(), count);
     } else {
       w.Skip(w.Extended((command >> 3) & 15u, 15));
-      const size_t count = w.Extended(command & 7u, 7) + 1;
-      for (size_t i = 0; i < count && !w.AtEnd(); ++i) w.Put(w.Next());
+      w.Copy(w.Extended(command & 7u, 7) + 1);
     }
   }
 }
@@ -118,7 +118,7 @@ bool DecodeRasterRow(int method, std::string_view data, size_t limit, std::vecto
   RowWriter writer(data, limit, row);
   switch (method) {
     case 0:
-      while (!writer.AtEnd()) writer.Put(writer.Next());
+      writer.Copy(data.size());
       break;
     case 1:
       RunLength(writer);

@@ -29,12 +29,6 @@ bool Bit(const RasterRow& row, int i) {
          (static_cast<uint8_t>(row.bits[byte]) >> (7 - i % 8)) & 1;
 }
 
-/// The colour of pixel `i` as light of red (4), green (2), blue (1); 7 is white.
-uint8_t ColourOf(const RasterRow& row, int i) {
-  if (row.colours.empty()) return Bit(row, i) ? 0 : 7;
-  return i < static_cast<int>(row.colours.size()) ? row.colours[static_cast<size_t>(i)] : 7;
-}
-
 }  // namespace
 
 bool RasterStrip::Continues(const RasterRow& row) const {
@@ -72,12 +66,18 @@ void RasterStrip::DrawAndClear(cairo_t* cr) {
         continue;
       }
       auto* pixels = reinterpret_cast<uint32_t*>(line);
-      for (int x = 0; x < row.pixels; ++x) {
-        const uint8_t c = ColourOf(row, x);
-        if (c == 7) continue;  // white: transparent, the page shows through
+      const auto put = [&](int x, uint8_t c) {
+        if (c == 7) return;  // white: transparent, the page shows through
         pixels[x] = 0xFF000000u | ((c & 4) ? 0xFF0000u : 0) | ((c & 2) ? 0xFF00u : 0) |
                     ((c & 1) ? 0xFFu : 0);
+      };
+      if (!row.colours.empty()) {
+        const int count = std::min<int>(row.pixels, static_cast<int>(row.colours.size()));
+        const uint8_t* colours = row.colours.data();
+        for (int x = 0; x < count; ++x) put(x, colours[x]);
+        continue;
       }
+      for (int x = 0; x < row.pixels; ++x) put(x, Bit(row, x) ? 0 : 7);
     }
     cairo_surface_mark_dirty(picture);
     const RasterRow& first = rows_.front();

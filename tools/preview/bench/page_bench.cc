@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
     }
     std::ostringstream log;
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();
     const int status = RunPreview(options, log);
+    cpu_seconds.push_back(static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC);
     seconds.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (status != 0) {
@@ -86,9 +88,11 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf(
-      "%s, %d page(s): %.1f ms per page (median of %d runs), peak %.1f MB, %.1f KB per page\n",
-      format.c_str(), pages, seconds[seconds.size() / 2] * 1000 / pages, repeats,
-      usage.ru_maxrss / 1024.0, bytes / 1024.0 / pages);
+      "%s, %d page(s): %.1f ms per page (%.1f ms of processor time; median of %d runs), "
+      "peak %.1f MB, %.1f KB per page\n",
+      format.c_str(), pages, seconds[seconds.size() / 2] * 1000 / pages,
+      cpu_seconds[cpu_seconds.size() / 2] * 1000 / pages, repeats, usage.ru_maxrss / 1024.0,
+      bytes / 1024.0 / pages);
   fs::remove_all(dir);
   ReleaseFontCaches();
   return 0;

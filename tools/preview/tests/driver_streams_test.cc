@@ -368,7 +368,7 @@ TEST_F(DriverStreamsTest, CupsRasterToHp) {
   for (const char* tool : {"ppdc", "cupsfilter"}) {
     if (!Found(tool)) GTEST_SKIP() << tool << " (cups-ppdc, cups) is missing";
   }
-  if (!Found(filter)) GTEST_SKIP() << filter << " (cups-filters) is missing";
+  if (!Found(filter)) GTEST_SKIP() << filter << " (cups) is missing";
   if (!fs::exists("/usr/share/cups/drv/sample.drv")) {
     GTEST_SKIP() << "/usr/share/cups/drv/sample.drv (cups-ppdc) is missing";
   }
