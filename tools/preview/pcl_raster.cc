@@ -52,6 +52,59 @@ uint8_t PixelColour(PlaneModel model, const std::array<uint8_t, 4>& planes, int 
   return kWhite;
 }
 
+using Planes = std::vector<std::vector<uint8_t>>;
+
+/// Byte `i` of each plane (0 past a plane's end).
+std::array<uint8_t, 4> PlaneBytes(const Planes& seeds, size_t i) {
+  std::array<uint8_t, 4> bytes{};
+  for (size_t p = 0; p < seeds.size() && p < bytes.size(); ++p) {
+    bytes[p] = i < seeds[p].size() ? seeds[p][i] : static_cast<uint8_t>(0);
+  }
+  return bytes;
+}
+
+/// Eight pixels' ink: which are black, and which have some colour but are not black.
+struct ByteInk {
+  uint8_t black;
+  uint8_t tinted;
+};
+
+ByteInk InkOf(PlaneModel model, const std::array<uint8_t, 4>& p) {
+  switch (model) {
+    case PlaneModel::kBlack:
+      return {p[0], 0};
+    case PlaneModel::kCmy: {
+      const auto black = static_cast<uint8_t>(p[0] & p[1] & p[2]);
+      return {black, static_cast<uint8_t>((p[0] | p[1] | p[2]) & ~black)};
+    }
+    case PlaneModel::kKcmy: {
+      const auto black = static_cast<uint8_t>(p[0] | (p[1] & p[2] & p[3]));
+      return {black, static_cast<uint8_t>((p[1] | p[2] | p[3]) & ~black)};
+    }
+    case PlaneModel::kRgb: {
+      const auto light = static_cast<uint8_t>(p[0] | p[1] | p[2]);
+      return {static_cast<uint8_t>(~light), static_cast<uint8_t>(light & ~(p[0] & p[1] & p[2]))};
+    }
+  }
+  return {0, 0};
+}
+
+/// The colour of every pixel of `bytes` bytes of planes.
+std::vector<uint8_t> ColoursOf(PlaneModel model, const Planes& seeds, size_t bytes) {
+  std::vector<uint8_t> colours(bytes * 8);
+  const uint8_t blank = model == PlaneModel::kRgb ? 0 : kWhite;  // all planes clear
+  for (size_t i = 0; i < bytes; ++i) {
+    const std::array<uint8_t, 4> planes = PlaneBytes(seeds, i);
+    auto* eight = colours.data() + i * 8;
+    if ((planes[0] | planes[1] | planes[2] | planes[3]) == 0) {
+      std::fill_n(eight, 8, blank);
+      continue;
+    }
+    for (int bit = 0; bit < 8; ++bit) eight[bit] = PixelColour(model, planes, 7 - bit);
+  }
+  return colours;
+}
+
 }  // namespace
 
 void PclInterpreter::ResetSeeds() {
@@ -184,66 +237,22 @@ void PclInterpreter::DrawRasterRow() {
   // Byte by byte: the black of the row and whether any pixel has colour; the colour of each
   // pixel is worked out only for rows that have some.
   const size_t bytes = static_cast<size_t>(pixels + 7) / 8;
-  const auto byte_of = [&](size_t plane, size_t i) -> uint8_t {
-    const auto& seed = raster.seeds[plane];
-    return i < seed.size() ? seed[i] : static_cast<uint8_t>(0);
-  };
   row.bits.assign(bytes, 0);
   bool colour = false;
   bool inked = false;
   for (size_t i = 0; i < bytes; ++i) {
-    uint8_t black = 0;
-    uint8_t tinted = 0;  // some colour, not black
-    switch (raster.model) {
-      case PlaneModel::kBlack:
-        black = byte_of(0, i);
-        break;
-      case PlaneModel::kCmy: {
-        const uint8_t c = byte_of(0, i), m = byte_of(1, i), y = byte_of(2, i);
-        black = c & m & y;
-        tinted = (c | m | y) & ~black;
-        break;
-      }
-      case PlaneModel::kKcmy: {
-        const uint8_t k = byte_of(0, i), c = byte_of(1, i), m = byte_of(2, i), y = byte_of(3, i);
-        black = k | (c & m & y);
-        tinted = (c | m | y) & ~black;
-        break;
-      }
-      case PlaneModel::kRgb: {
-        const uint8_t r = byte_of(0, i), g = byte_of(1, i), b = byte_of(2, i);
-        black = static_cast<uint8_t>(~(r | g | b));
-        tinted = (r | g | b) & static_cast<uint8_t>(~(r & g & b));
-        break;
-      }
-    }
-    row.bits[i] = static_cast<char>(black);
+    const ByteInk ink = InkOf(raster.model, PlaneBytes(raster.seeds, i));
+    row.bits[i] = static_cast<char>(ink.black);
     // Bits past the row's last pixel are not drawn: they neither ink nor colour the row.
     const uint8_t drawn = i + 1 == bytes && pixels % 8 != 0
                               ? static_cast<uint8_t>(0xFF << (8 - pixels % 8))
                               : static_cast<uint8_t>(0xFF);
-    colour = colour || (tinted & drawn) != 0;
-    inked = inked || ((black | tinted) & drawn) != 0;
+    colour = colour || (ink.tinted & drawn) != 0;
+    inked = inked || ((ink.black | ink.tinted) & drawn) != 0;
   }
   if (colour) {
     row.bits.clear();
-    row.colours.resize(bytes * 8);
-    const uint8_t blank = raster.model == PlaneModel::kRgb ? 0 : kWhite;  // all planes clear
-    for (size_t i = 0; i < bytes; ++i) {
-      std::array<uint8_t, 4> planes{};
-      uint8_t any = 0;
-      for (size_t p = 0; p < raster.seeds.size() && p < planes.size(); ++p) {
-        planes[p] = byte_of(p, i);
-        any |= planes[p];
-      }
-      if (any == 0) {
-        std::fill_n(row.colours.begin() + static_cast<std::ptrdiff_t>(i * 8), 8, blank);
-        continue;
-      }
-      for (int bit = 0; bit < 8; ++bit) {
-        row.colours[i * 8 + static_cast<size_t>(bit)] = PixelColour(raster.model, planes, 7 - bit);
-      }
-    }
+    row.colours = ColoursOf(raster.model, raster.seeds, bytes);
     row.colours.resize(static_cast<size_t>(pixels));
   }
   if (!inked) return;
