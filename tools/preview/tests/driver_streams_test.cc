@@ -218,7 +218,10 @@ class DriverStreamsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     char name[] = "/tmp/talven-drivers-XXXXXX";
-    if (mkdtemp(name) == nullptr) return;
+    if (mkdtemp(name) == nullptr) {
+      setup_error_ = "cannot make a temporary directory";
+      return;
+    }
     dir_ = new fs::path(name);
     std::ofstream(*dir_ / "RULER.PRN", std::ios::binary) << testing::MirelaStream("12", "");
     std::ofstream(*dir_ / "fonts.map") << kFontMap;
@@ -227,13 +230,18 @@ class DriverStreamsTest : public ::testing::Test {
     options.output = Path("ruler.pdf");
     options.fonts = (*dir_ / "fonts.map").string();
     std::ostringstream log;
-    if (RunPreview(options, log) != 0) return;
-    if (!Found("pdftoppm")) return;
+    if (RunPreview(options, log) != 0) {
+      setup_error_ = "the ruler's PDF: " + log.str();
+      return;
+    }
+    if (!Found("pdftoppm")) return;  // the tests skip
     if (RunTool({"pdftoppm", "-r", "300", "-gray", "-singlefile", Path("ruler.pdf"), Path("ruler")},
                 Path("pdftoppm.log")) != 0) {
+      setup_error_ = "pdftoppm: " + ReadFile(Path("pdftoppm.log.err"));
       return;
     }
     drawing_ = new Ink(ReadPgm(Path("ruler.pgm")));
+    if (drawing_->set.empty()) setup_error_ = "pdftoppm's picture is not a grey PGM";
   }
   static void TearDownTestSuite() {
     if (dir_ != nullptr) fs::remove_all(*dir_);
@@ -270,13 +278,13 @@ class DriverStreamsTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (drawing_ == nullptr || drawing_->set.empty()) {
-      GTEST_SKIP() << "pdftoppm (poppler-utils) is missing: no reference picture";
-    }
+    ASSERT_EQ(setup_error_, "");
+    if (drawing_ == nullptr) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
   }
 
   static fs::path* dir_;
   static Ink* drawing_;
+  static inline std::string setup_error_;
 };
 
 fs::path* DriverStreamsTest::dir_ = nullptr;
