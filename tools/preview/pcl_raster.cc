@@ -54,14 +54,26 @@ uint8_t PixelColour(PlaneModel model, const std::array<uint8_t, 4>& planes, int 
 
 using Planes = std::vector<std::vector<uint8_t>>;
 
-/// Byte `i` of each plane (0 past a plane's end).
-std::array<uint8_t, 4> PlaneBytes(const Planes& seeds, size_t i) {
-  std::array<uint8_t, 4> bytes{};
-  for (size_t p = 0; p < seeds.size() && p < bytes.size(); ++p) {
-    bytes[p] = i < seeds[p].size() ? seeds[p][i] : static_cast<uint8_t>(0);
+/// The planes of a row as plain arrays, read byte by byte (0 past a plane's end).
+class PlaneView {
+ public:
+  explicit PlaneView(const Planes& seeds) {
+    for (size_t p = 0; p < seeds.size() && p < data_.size(); ++p) {
+      data_[p] = seeds[p].data();
+      size_[p] = seeds[p].size();
+    }
   }
-  return bytes;
-}
+  /// Byte `i` of each plane.
+  std::array<uint8_t, 4> Bytes(size_t i) const {
+    std::array<uint8_t, 4> bytes{};
+    for (size_t p = 0; p < bytes.size(); ++p) bytes[p] = i < size_[p] ? data_[p][i] : 0;
+    return bytes;
+  }
+
+ private:
+  std::array<const uint8_t*, 4> data_{};
+  std::array<size_t, 4> size_{};
+};
 
 /// Eight pixels' ink: which are black, and which have some colour but are not black.
 struct ByteInk {
@@ -90,11 +102,11 @@ ByteInk InkOf(PlaneModel model, const std::array<uint8_t, 4>& p) {
 }
 
 /// The colour of every pixel of `bytes` bytes of planes.
-std::vector<uint8_t> ColoursOf(PlaneModel model, const Planes& seeds, size_t bytes) {
+std::vector<uint8_t> ColoursOf(PlaneModel model, const PlaneView& planes_of, size_t bytes) {
   std::vector<uint8_t> colours(bytes * 8);
   const uint8_t blank = model == PlaneModel::kRgb ? 0 : kWhite;  // all planes clear
   for (size_t i = 0; i < bytes; ++i) {
-    const std::array<uint8_t, 4> planes = PlaneBytes(seeds, i);
+    const std::array<uint8_t, 4> planes = planes_of.Bytes(i);
     auto* eight = colours.data() + i * 8;
     if ((planes[0] | planes[1] | planes[2] | planes[3]) == 0) {
       std::fill_n(eight, 8, blank);
@@ -237,11 +249,12 @@ void PclInterpreter::DrawRasterRow() {
   // Byte by byte: the black of the row and whether any pixel has colour; the colour of each
   // pixel is worked out only for rows that have some.
   const size_t bytes = static_cast<size_t>(pixels + 7) / 8;
+  const PlaneView planes(raster.seeds);
   row.bits.assign(bytes, 0);
   bool colour = false;
   bool inked = false;
   for (size_t i = 0; i < bytes; ++i) {
-    const ByteInk ink = InkOf(raster.model, PlaneBytes(raster.seeds, i));
+    const ByteInk ink = InkOf(raster.model, planes.Bytes(i));
     row.bits[i] = static_cast<char>(ink.black);
     // Bits past the row's last pixel are not drawn: they neither ink nor colour the row.
     const uint8_t drawn = i + 1 == bytes && pixels % 8 != 0
@@ -252,7 +265,7 @@ void PclInterpreter::DrawRasterRow() {
   }
   if (colour) {
     row.bits.clear();
-    row.colours = ColoursOf(raster.model, raster.seeds, bytes);
+    row.colours = ColoursOf(raster.model, planes, bytes);
     row.colours.resize(static_cast<size_t>(pixels));
   }
   if (!inked) return;
