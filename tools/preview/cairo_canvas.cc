@@ -1,5 +1,6 @@
 #include "cairo_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -49,13 +50,38 @@ CairoCanvas::~CairoCanvas() {
 }
 
 void CairoCanvas::BeginPage(const PageFrame& frame) {
+  frame_ = frame;
+  colour_ = false;
   page_ = output_.BeginPage(frame);
+  PrepareContext();
+}
+
+void CairoCanvas::PrepareContext() {
   cairo_set_font_options(page_, font_options_);
   cairo_set_source_rgb(page_, 0, 0, 0);
+  // The printer puts no ink outside its printable area (a frame that gives none has no limit).
+  cairo_reset_clip(page_);
+  if (frame_.printable_right > frame_.printable_left &&
+      frame_.printable_bottom > frame_.printable_top) {
+    cairo_rectangle(page_, frame_.printable_left, frame_.printable_top,
+                    frame_.printable_right - frame_.printable_left,
+                    frame_.printable_bottom - frame_.printable_top);
+    cairo_clip(page_);
+  }
+}
+
+void CairoCanvas::NeedColour() {
+  if (colour_) return;
+  FlushRaster();  // the ink gathered so far goes on the ink page before it turns colour
+  colour_ = true;
+  page_ = output_.UseColour(page_);
+  PrepareContext();
 }
 
 void CairoCanvas::EndPage(const PageFrame& frame) {
   if (page_ == nullptr) return;
+  FlushRaster();
+  cairo_reset_clip(page_);
   if (grid_) DrawGrid(frame);
   output_.EndPage(page_);
   page_ = nullptr;
@@ -95,6 +121,7 @@ double CairoCanvas::ProportionalAdvance(uint8_t code, const FontFace& face) {
 
 void CairoCanvas::DrawGlyph(const GlyphMark& glyph) {
   if (page_ == nullptr) return;
+  FlushRaster();
   if (const auto shape = CellShape(glyph.code)) {
     const double height = CellHeight(glyph.face.points);
     const double top = CellTop(glyph.y, glyph.face.points);
@@ -112,18 +139,29 @@ void CairoCanvas::DrawGlyph(const GlyphMark& glyph) {
 
 void CairoCanvas::DrawRaster(const RasterRow& row) {
   if (page_ == nullptr) return;
-  // Runs of set pixels become one rectangle each.
-  int run_start = -1;
-  for (int i = 0; i <= row.pixels; ++i) {
-    const bool set = i < row.pixels && (static_cast<uint8_t>(row.bits[i / 8]) >> (7 - i % 8)) & 1;
-    if (set && run_start < 0) run_start = i;
-    if (!set && run_start >= 0) {
-      cairo_rectangle(page_, row.x + run_start * row.pixel_size, row.y,
-                      (i - run_start) * row.pixel_size, row.pixel_size);
-      run_start = -1;
-    }
+  if (!strip_.Continues(row)) strip_.DrawAndClear(page_);
+  if (!row.colours.empty()) NeedColour();
+  strip_.Add(row);
+}
+
+void CairoCanvas::FlushRaster() {
+  if (page_ != nullptr) strip_.DrawAndClear(page_);
+}
+
+void CairoCanvas::DrawFill(const FillMark& fill) {
+  if (page_ == nullptr) return;
+  FlushRaster();
+  cairo_save(page_);
+  if (fill.white && !colour_) {
+    cairo_set_operator(page_, CAIRO_OPERATOR_CLEAR);  // an ink-only page: white takes ink away
+  } else if (fill.white) {
+    cairo_set_source_rgb(page_, 1, 1, 1);
+  } else {
+    cairo_set_source_rgba(page_, 0, 0, 0, fill.ink);
   }
+  cairo_rectangle(page_, fill.x, fill.y, fill.width, fill.height);
   cairo_fill(page_);
+  cairo_restore(page_);
 }
 
 void CairoCanvas::DrawGrid(const PageFrame& frame) {
@@ -139,7 +177,7 @@ void CairoCanvas::DrawGrid(const PageFrame& frame) {
     cairo_move_to(page_, x, 0);
     cairo_line_to(page_, x, frame.paper_height);
     cairo_stroke(page_);
-    std::snprintf(label, sizeof label, "%.0f", d);
+    std::snprintf(label, sizeof label, "%.0f", d + 0.0 == 0 ? 0.0 : d);  // never "-0"
     cairo_move_to(page_, x + 3, 18);
     cairo_show_text(page_, label);
   }
@@ -148,10 +186,22 @@ void CairoCanvas::DrawGrid(const PageFrame& frame) {
     cairo_move_to(page_, 0, y);
     cairo_line_to(page_, frame.paper_width, y);
     cairo_stroke(page_);
-    std::snprintf(label, sizeof label, "%.0f", d);
+    std::snprintf(label, sizeof label, "%.0f", d + 0.0 == 0 ? 0.0 : d);  // never "-0"
     cairo_move_to(page_, 3, y - 3);
     cairo_show_text(page_, label);
   }
+  // The printable area, dashed.
+  if (frame.printable_right <= frame.printable_left) {
+    cairo_restore(page_);
+    return;
+  }
+  const double dash[] = {12, 8};
+  cairo_set_dash(page_, dash, 2, 0);
+  cairo_set_line_width(page_, 2);
+  cairo_rectangle(page_, frame.printable_left, frame.printable_top,
+                  frame.printable_right - frame.printable_left,
+                  frame.printable_bottom - frame.printable_top);
+  cairo_stroke(page_);
   cairo_restore(page_);
 }
 

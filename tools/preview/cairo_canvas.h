@@ -8,6 +8,7 @@
 
 #include "canvas.h"
 #include "page_output.h"
+#include "raster_strip.h"
 
 namespace talven::preview {
 
@@ -23,6 +24,7 @@ class CairoCanvas : public Canvas {
   void BeginPage(const PageFrame& frame) override;
   void DrawGlyph(const GlyphMark& glyph) override;
   void DrawRaster(const RasterRow& row) override;
+  void DrawFill(const FillMark& fill) override;
   void EndPage(const PageFrame& frame) override;
   double ProportionalAdvance(uint8_t code, const FontFace& face) override;
 
@@ -31,10 +33,19 @@ class CairoCanvas : public Canvas {
   /// Width of the face's digit zero at a size of one dot, which scales fixed-pitch faces.
   double NaturalAdvance(const FontFace& face);
   void DrawGrid(const PageFrame& frame);
+  /// Sets up a fresh context: font options, black ink, the printable area as clip.
+  void PrepareContext();
+  /// Switches the page to colour the first time colour is drawn on it.
+  void NeedColour();
+  /// Draws the raster rows gathered so far, before anything else goes on the page.
+  void FlushRaster();
 
   PageOutput& output_;
   bool grid_;
   cairo_t* page_ = nullptr;
+  PageFrame frame_;
+  bool colour_ = false;
+  RasterStrip strip_;
   cairo_t* measure_ = nullptr;  // a scratch context for font metrics between pages
   cairo_font_options_t* font_options_ = nullptr;
   std::map<std::tuple<std::string, bool>, double> natural_advance_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "font_face.h"
 
@@ -14,6 +15,11 @@ struct PageFrame {
   double paper_height = 0;
   double origin_x = 0;  ///< left edge of the logical page: where ESC *p0X puts the cursor
   double origin_y = 0;  ///< the top margin: where ESC *p0Y puts the cursor
+  /// The printable area: where the printer can put ink. A canvas draws nothing outside it.
+  double printable_left = 0;
+  double printable_top = 0;
+  double printable_right = 0;
+  double printable_bottom = 0;
 };
 
 /// One character placed on the page. The position is the left end of its baseline in dots from
@@ -27,15 +33,30 @@ struct GlyphMark {
   bool operator==(const GlyphMark&) const = default;
 };
 
-/// One row of raster graphics: `pixels` bits of `bits` (most significant bit first), each pixel
-/// a square of `pixel_size` dots; (x, y) is the top left corner of the first pixel.
+/// One row of raster graphics, each pixel a square of `pixel_size` dots; (x, y) is the top left
+/// corner of the first pixel. A black row has `pixels` bits in `bits` (most significant bit
+/// first, a set bit is black) and no `colours`; a colour row has one entry per pixel in
+/// `colours`: light of red (4), green (2) and blue (1) added up, 7 white (no ink), 0 black.
 struct RasterRow {
   double x = 0;
   double y = 0;
   double pixel_size = 0;
   int pixels = 0;
   std::string bits;
+  std::vector<uint8_t> colours;
   bool operator==(const RasterRow&) const = default;
+};
+
+/// A filled rectangle (area fill), in dots from the paper's top left corner. `ink` is the
+/// share of black from 0 to 1; `white` paints the rectangle white instead, over what is there.
+struct FillMark {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  double ink = 1;
+  bool white = false;
+  bool operator==(const FillMark&) const = default;
 };
 
 /// The drawing surface that the interpreter draws pages on.
@@ -46,6 +67,8 @@ class Canvas {
   virtual void BeginPage(const PageFrame& frame) = 0;
   virtual void DrawGlyph(const GlyphMark& glyph) = 0;
   virtual void DrawRaster(const RasterRow& row) = 0;
+  /// Draws an area fill; canvases that do not draw fills ignore it.
+  virtual void DrawFill(const FillMark&) {}
   /// Ends the page; `frame` holds the measuring origin in force at its end.
   virtual void EndPage(const PageFrame& frame) = 0;
   /// The advance width in dots of `code` in a proportional face.

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ class PageOutput {
   virtual ~PageOutput() = default;
   virtual cairo_t* BeginPage(const PageFrame& frame) = 0;
   virtual void EndPage(cairo_t* cr) = 0;
+  /// Makes the page a colour page, once colour is to be drawn on it, and returns the context to
+  /// draw on from then on (with the same transformation; `cr` is used up). Image pages start as
+  /// ink only, which a black-and-white page needs no more than; others are always in colour.
+  virtual cairo_t* UseColour(cairo_t* cr) { return cr; }
   /// Completes the output; false (with error()) when anything could not be written. Files
   /// appear under their final names only here, so a failed run leaves none half written.
   virtual bool Close() = 0;
@@ -40,10 +45,10 @@ class PngPages : public PageOutput {
   ~PngPages() override;
   cairo_t* BeginPage(const PageFrame& frame) override;
   void EndPage(cairo_t* cr) override;
+  cairo_t* UseColour(cairo_t* cr) override;
   bool Close() override;
 
  private:
-  std::string TemporaryName(size_t page) const;
   std::string path_;
   int dpi_;
   std::vector<std::string> temporaries_;
@@ -62,18 +67,23 @@ class PdfDocument : public PageOutput {
  private:
   std::string path_;
   std::string temporary_;
+  FILE* file_ = nullptr;
   cairo_surface_t* surface_ = nullptr;
   int pages_ = 0;
 };
 
-/// A page kept in memory as grey levels (0 black to 255 white), for measuring.
+/// A page kept in memory as grey levels (0 black to 255 white), for measuring; a colour page
+/// also keeps its colours.
 struct PixelPage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> grey;
+  std::vector<uint32_t> rgb;  ///< 0xRRGGBB per pixel; empty for a black-and-white page
   /// Grey level at (x, y); white outside the page.
   uint8_t At(int x, int y) const;
   bool Inked(int x, int y) const { return At(x, y) < 128; }
+  /// Colour at (x, y) as 0xRRGGBB; white outside the page.
+  uint32_t Colour(int x, int y) const;
 };
 
 /// Pages kept in memory at `dpi`.
@@ -82,6 +92,7 @@ class MemoryPages : public PageOutput {
   explicit MemoryPages(int dpi = 300) : dpi_(dpi) {}
   cairo_t* BeginPage(const PageFrame& frame) override;
   void EndPage(cairo_t* cr) override;
+  cairo_t* UseColour(cairo_t* cr) override;
   bool Close() override { return true; }
   const std::vector<PixelPage>& pages() const { return pages_; }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "font_face.h"
 
@@ -15,14 +17,32 @@ struct FontSlot {
   const FontFace& Face() const { return soft_font_id ? soft_face : built_in; }
 };
 
+/// How the planes of a raster row make a pixel's colour (ESC *r#U).
+enum class PlaneModel {
+  kBlack,  ///< one plane: a set bit is black
+  kCmy,    ///< -3: cyan, magenta, yellow planes; all three are black
+  kKcmy,   ///< -4: black, cyan, magenta, yellow planes
+  kRgb,    ///< 3: red, green, blue planes; a set bit is light, none at all is black
+};
+
 /// Raster graphics settings and the graphics in progress.
 struct RasterState {
   bool active = false;
-  double left = 0;           ///< dots from the logical page's left edge
-  std::optional<int> width;  ///< pixels per row; rows are not cut when unset
-  int resolution = 75;       ///< pixels per inch
-  int x_offset = 0;          ///< pixels of blank before the next row
+  double left = 0;            ///< dots from the logical page's left edge
+  std::optional<int> width;   ///< pixels per row; rows are not cut when unset
+  std::optional<int> height;  ///< rows per graphics; further rows are dropped
+  int resolution = 75;        ///< pixels per inch
+  int x_offset = 0;           ///< pixels of blank before the next row
+  int compression = 0;        ///< ESC *b#M
+  PlaneModel model = PlaneModel::kBlack;
+  int rows = 0;   ///< rows sent since graphics started, for the height
+  int plane = 0;  ///< the plane that the next ESC *b#V or #W fills
+  /// Per plane: the last row sent, the seed of delta-row compression; then the row in progress.
+  std::vector<std::vector<uint8_t>> seeds;
   double PixelSize() const { return 300.0 / resolution; }
+  int Planes() const {
+    return model == PlaneModel::kBlack ? 1 : model == PlaneModel::kKcmy ? 4 : 3;
+  }
 };
 
 /// The printer's state. Distances are in dots (1/300 inch): x from the left edge of the logical
@@ -42,6 +62,10 @@ struct PageState {
   FontSlot secondary;
   bool secondary_active = false;
   RasterState raster;
+  /// Area fill (ESC *c#A, #B, #H, #V, #G): rectangle size in dots and pattern or shading.
+  double fill_width = 0;
+  double fill_height = 0;
+  int fill_pattern = 0;
   int font_id_for_management = 0;  ///< set by ESC *c#D
   int character_code = 0;          ///< set by ESC *c#E
 

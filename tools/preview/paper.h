@@ -13,6 +13,12 @@ struct Paper {
   double logical_width = 0;  ///< width of the logical page
   double logical_top = 0;    ///< top edge of the logical page, from the paper's top edge
   int default_lines = 0;     ///< page length in lines at 6 lines per inch
+  /// The strips along the paper's edges where a DeskJet-class printer puts no ink, in dots:
+  /// the pen cannot reach the sides, and the rollers hold the sheet at the top and bottom.
+  double unprintable_left = 0;
+  double unprintable_top = 0;
+  double unprintable_right = 0;
+  double unprintable_bottom = 0;
 };
 
 /// US letter: 8.5 x 11 inches, logical page 8 inches wide starting 1/4 inch in.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "cell_shapes.h"
 #include "pcl_parser.h"
 
 namespace talven::preview {
@@ -15,14 +16,15 @@ constexpr double kDotsPer48th = 300.0 / 48.0;
 constexpr double kDotsPer120th = 300.0 / 120.0;
 constexpr double kHalfInch = 150;
 constexpr double kLongestPage = 14 * 300;  // legal paper; longer page lengths are ignored
-constexpr int kMaxRasterWidth = 32767;
 constexpr std::array kLinesPerInch = {1.0, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 24.0, 48.0};
-constexpr std::array kRasterResolutions = {75, 100, 150, 300};
+
+}  // namespace
 
 int WholeNumber(double value) { return static_cast<int>(std::clamp(std::trunc(value), -1e9, 1e9)); }
 
-/// Keeps two decimals, as the printer does for decipoint values.
 double TwoDecimals(double value) { return std::trunc(value * 100) / 100; }
+
+namespace {
 
 /// An absolute position `value` units from `origin`, or a move from `current` when the
 /// command's value has a sign.
@@ -40,7 +42,7 @@ struct PclInterpreter::Command {
 };
 
 const PclInterpreter::Command* PclInterpreter::FindCommand(const PclCommand& command) {
-  static constexpr std::array<Command, 37> kCommands{{
+  static constexpr std::array<Command, 67> kCommands{{
       {'&', 'a', 'C', &PclInterpreter::ColumnPosition},
       {'&', 'a', 'H', &PclInterpreter::DecipointX},
       {'&', 'a', 'L', &PclInterpreter::LeftMargin},
@@ -78,6 +80,35 @@ const PclInterpreter::Command* PclInterpreter::FindCommand(const PclCommand& com
       {'*', 'r', 'B', &PclInterpreter::RasterEnd},
       {'*', 'r', 'C', &PclInterpreter::RasterEnd},
       {'*', 't', 'R', &PclInterpreter::RasterResolution},
+      {'*', 'r', 'T', &PclInterpreter::RasterHeight},
+      {'*', 'r', 'U', &PclInterpreter::RasterPlanes},
+      {'*', 'r', 'F', &PclInterpreter::Ignore},
+      {'*', 'b', 'M', &PclInterpreter::RasterCompression},
+      {'*', 'b', 'V', &PclInterpreter::RasterPlaneTransfer},
+      {'*', 'c', 'A', &PclInterpreter::FillWidthDots},
+      {'*', 'c', 'B', &PclInterpreter::FillHeightDots},
+      {'*', 'c', 'H', &PclInterpreter::FillWidthDecipoints},
+      {'*', 'c', 'V', &PclInterpreter::FillHeightDecipoints},
+      {'*', 'c', 'G', &PclInterpreter::FillPattern},
+      {'*', 'c', 'P', &PclInterpreter::FillRectangle},
+      {'%', 0, 'X', &PclInterpreter::JobControl},
+      {'%', 0, 'B', &PclInterpreter::Hpgl2Block},
+      {'%', 0, 'A', &PclInterpreter::Ignore},  // back to PCL: it never left
+      // Settings that drivers send and that change nothing on the picture: page size, paper
+      // source, orientation (portrait only), copies, media, print quality and depletion,
+      // duplex, text length, raster quality, text scale.
+      {'&', 'l', 'A', &PclInterpreter::Ignore},
+      {'&', 'l', 'H', &PclInterpreter::Ignore},
+      {'&', 'l', 'O', &PclInterpreter::Ignore},
+      {'&', 'l', 'X', &PclInterpreter::Ignore},
+      {'&', 'l', 'M', &PclInterpreter::Ignore},
+      {'&', 'l', 'S', &PclInterpreter::Ignore},
+      {'&', 'l', 'F', &PclInterpreter::Ignore},
+      {'&', 'k', 'W', &PclInterpreter::Ignore},
+      {'*', 'o', 'D', &PclInterpreter::Ignore},
+      {'*', 'o', 'Q', &PclInterpreter::Ignore},
+      {'*', 'o', 'M', &PclInterpreter::Ignore},
+      {'*', 'r', 'Q', &PclInterpreter::Ignore},
   }};
   for (const Command& entry : kCommands) {
     if (entry.parameter == command.parameter && entry.group == command.group &&
@@ -114,6 +145,7 @@ void PclInterpreter::Run(std::string_view stream) {
 }
 
 void PclInterpreter::Execute(const PclEvent& event) {
+  if (stopped_) return;
   if (const auto* run = std::get_if<TextRun>(&event)) ExecuteText(*run);
   if (const auto* escape = std::get_if<TwoCharEscape>(&event)) ExecuteTwoChar(*escape);
   if (const auto* command = std::get_if<PclCommand>(&event)) ExecuteCommand(*command);
@@ -167,12 +199,23 @@ void PclInterpreter::ExecuteTwoChar(const TwoCharEscape& escape) {
   } else if (escape.code == '9') {
     state_.left_margin = 0;
     state_.right_margin = paper_.logical_width;
+  } else {
+    unknown_commands_.insert(std::string("ESC ") + escape.code);
   }
 }
 
 void PclInterpreter::ExecuteCommand(const PclCommand& command) {
   const Command* entry = FindCommand(command);
-  if (entry != nullptr) (this->*(entry->run))(command);
+  if (entry != nullptr) {
+    (this->*(entry->run))(command);
+    return;
+  }
+  std::string form = "ESC ";
+  form += command.parameter;
+  if (command.group != 0) form += command.group;
+  form += '#';
+  form += command.terminator;
+  unknown_commands_.insert(form);
 }
 
 // ---- Text and control bytes ----
@@ -187,9 +230,13 @@ void PclInterpreter::PrintCharacter(unsigned char code) {
   if (state_.x + advance > limit + 1e-6) return;
   if (code != ' ' && code != 0 && code != 255) {
     MarkPage();
-    canvas_.DrawGlyph(
-        {code, paper_.logical_left + state_.x, paper_.logical_top + state_.y, advance, face});
+    if (stopped_) return;
+    const double x = paper_.logical_left + state_.x;
+    const double y = paper_.logical_top + state_.y;
+    canvas_.DrawGlyph({code, x, y, advance, face});
     ++current_.characters;
+    const double top = CellTop(y, face.points);
+    CheckPrintable(MarkKind::kCharacter, x, top, x + advance, top + CellHeight(face.points));
   }
   state_.x += advance;
 }
@@ -391,79 +438,94 @@ void PclInterpreter::CharacterCode(const PclCommand& c) {
   state_.character_code = WholeNumber(c.value);
 }
 
-// ---- Raster graphics ----
-
-void PclInterpreter::RasterWidth(const PclCommand& c) {
-  if (c.value < 0) return;
-  state_.raster.width = std::min(WholeNumber(c.value), kMaxRasterWidth);
-}
-
-void PclInterpreter::RasterStart(const PclCommand& c) {
-  state_.raster.active = true;
-  state_.raster.left = WholeNumber(c.value) == 1 ? state_.x : 0;
-}
-
-void PclInterpreter::RasterEnd(const PclCommand&) { state_.raster.active = false; }
-
-void PclInterpreter::RasterResolution(const PclCommand& c) {
-  const int dpi = WholeNumber(c.value);
-  if (std::find(kRasterResolutions.begin(), kRasterResolutions.end(), dpi) ==
-      kRasterResolutions.end()) {
-    return;
-  }
-  if (!state_.raster.active) state_.raster.resolution = dpi;
-}
-
-void PclInterpreter::RasterXOffset(const PclCommand& c) {
-  if (c.value >= 0) state_.raster.x_offset = std::min(WholeNumber(c.value), kMaxRasterWidth);
-}
-
-void PclInterpreter::RasterYOffset(const PclCommand& c) {
-  if (c.value < 0) return;
-  SetY(state_.y + WholeNumber(c.value) * state_.raster.PixelSize());
-}
-
-void PclInterpreter::RasterRowTransfer(const PclCommand& c) {
-  RasterState& raster = state_.raster;
-  if (!raster.active) {
-    raster.active = true;  // a row without a start command starts graphics at the left edge
-    raster.left = 0;
-  }
-  const double size = raster.PixelSize();
-  const int offset = std::exchange(raster.x_offset, 0);
-  const int available = static_cast<int>(std::min<size_t>(c.data.size() * 8, kMaxRasterWidth));
-  const int wanted = raster.width ? std::max(0, *raster.width - offset) : available;
-  const double room = (paper_.logical_width - raster.left) / size - offset;
-  const int pixels = std::clamp(std::min(wanted, available), 0, std::max(0, int(room)));
-  if (pixels > 0 && c.data.find_first_not_of('\0') != std::string::npos) {
-    MarkPage();
-    canvas_.DrawRaster({paper_.logical_left + raster.left + offset * size,
-                        paper_.logical_top + state_.y, size, pixels,
-                        c.data.substr(0, (pixels + 7) / 8)});
-    ++current_.raster_rows;
-  }
-  SetY(state_.y + size);
-}
-
 // ---- Pages ----
 
 PageFrame PclInterpreter::Frame() const {
-  return {paper_.width, paper_.height, paper_.logical_left, paper_.logical_top + state_.top_margin};
+  return {paper_.width,
+          paper_.height,
+          paper_.logical_left,
+          paper_.logical_top + state_.top_margin,
+          paper_.unprintable_left,
+          paper_.unprintable_top,
+          paper_.width - paper_.unprintable_right,
+          paper_.height - paper_.unprintable_bottom};
 }
 
 void PclInterpreter::MarkPage() {
-  if (page_begun_) return;
+  if (page_begun_ || stopped_) return;
+  if (page_limit_ > 0 && static_cast<int>(pages_.size()) >= page_limit_) {
+    stopped_ = true;  // a further page would begin: the limit is reached
+    return;
+  }
   canvas_.BeginPage(Frame());
   page_begun_ = true;
 }
 
+void PclInterpreter::CheckPrintable(MarkKind kind, double left, double top, double right,
+                                    double bottom) {
+  const PageFrame f = Frame();
+  constexpr double kSlack = 1e-6;
+  const std::array<std::pair<Edge, std::pair<double, double>>, 4> overlaps{{
+      {Edge::kTop, {f.printable_top - top, bottom - top}},
+      {Edge::kBottom, {bottom - f.printable_bottom, bottom - top}},
+      {Edge::kLeft, {f.printable_left - left, right - left}},
+      {Edge::kRight, {right - f.printable_right, right - left}},
+  }};
+  // The first edge crossed names the mark; beyond it by its whole size, it is not printed.
+  for (const auto& [edge, amounts] : overlaps) {
+    const auto [beyond, size] = amounts;
+    if (beyond <= kSlack) continue;
+    ++current_.outside[{kind, edge, beyond < size - kSlack}];
+    return;
+  }
+}
+
+std::vector<std::string> OutsideLines(const PageSummary& page) {
+  static constexpr std::array<const char*, 3> kKinds = {"characters", "raster rows", "area fills"};
+  static constexpr std::array<const char*, 4> kWholly = {"above", "below", "left of", "right of"};
+  static constexpr std::array<const char*, 4> kPartly = {"the top", "the bottom", "the left",
+                                                         "the right"};
+  std::vector<std::string> lines;
+  for (const auto& [key, count] : page.outside) {
+    const std::string what = std::to_string(count) + " " + kKinds[static_cast<int>(key.kind)];
+    const auto edge = static_cast<int>(key.edge);
+    lines.push_back(key.partly ? what + " cut at " + kPartly[edge] +
+                                     " edge of the printable area, partly printed"
+                               : what + " " + kWholly[edge] + " the printable area, not printed");
+  }
+  return lines;
+}
+
+std::vector<std::string> PclInterpreter::Notes() const {
+  std::vector<std::string> notes;
+  if (job_control_lines_ > 0) {
+    notes.push_back(std::to_string(job_control_lines_) + " job-control (PJL) lines skipped");
+  }
+  if (hpgl2_blocks_ > 0) {
+    notes.push_back(std::to_string(hpgl2_blocks_) + " HP-GL/2 blocks skipped, not drawn");
+  }
+  for (const auto& [method, rows] : skipped_rows_) {
+    notes.push_back("compression method " + std::to_string(method) +
+                    " is unknown: " + std::to_string(rows) + " raster rows skipped");
+  }
+  for (const std::string& pattern : grey_patterns_) notes.push_back(pattern + " drawn as grey");
+  if (!unknown_commands_.empty()) {
+    std::string line = "not drawn:";
+    for (const std::string& form : unknown_commands_) line += " " + form;
+    notes.push_back(line);
+  }
+  return notes;
+}
+
 void PclInterpreter::EjectPage() {
   MarkPage();
+  if (!page_begun_) return;  // stopped at the page limit
   canvas_.EndPage(Frame());
   pages_.push_back(current_);
   current_ = {};
   page_begun_ = false;
   state_.y = state_.FirstBaseline();
+  state_.raster.active = false;  // graphics end with the page
 }
 
 }  // namespace talven::preview

@@ -1,6 +1,7 @@
 #include "pcl_parser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace talven::preview {
@@ -17,10 +18,57 @@ bool IsGroupChar(unsigned char c) { return c >= 0x60 && c <= 0x7E; }
 bool IsFinalTerminator(unsigned char c) { return c >= 0x40 && c <= 0x5E; }
 bool IsValueFieldByte(unsigned char c) { return c >= 0x20 && c <= 0x3F; }
 
-/// Commands followed by a counted block of data bytes.
+constexpr std::string_view kUniversalExit = "\x1b%-12345X";
+
+/// Commands followed by a counted block of data bytes: ...W (but for the DeskJet's print mode,
+/// ESC &k#W, which has none), a raster plane (*b#V) and transparent print data (&p#X).
 bool TakesData(const PclCommand& command) {
-  return command.terminator == 'W' ||
+  const bool print_mode = command.parameter == '&' && command.group == 'k';
+  return (command.terminator == 'W' && !print_mode) ||
+         (command.parameter == '*' && command.group == 'b' && command.terminator == 'V') ||
          (command.parameter == '&' && command.group == 'p' && command.terminator == 'X');
+}
+
+bool IsUniversalExit(const PclCommand& command) {
+  return command.parameter == '%' && command.group == 0 && command.terminator == 'X' &&
+         command.value == -12345;
+}
+
+bool IsHpgl2Entry(const PclCommand& command) {
+  return command.parameter == '%' && command.group == 0 && command.terminator == 'B';
+}
+
+bool StartsWithPjl(std::string_view text) {
+  if (text.size() < 4 || text[0] != '@') return false;
+  for (size_t i = 1; i < 4; ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != "@PJL"[i]) return false;
+  }
+  return true;
+}
+
+/// The length of the job-control lines (each "@PJL ..." through its line feed) at the start.
+size_t PjlLength(std::string_view text) {
+  size_t pos = 0;
+  while (StartsWithPjl(text.substr(pos))) {
+    const size_t end = text.find('\n', pos);
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+  }
+  return pos;
+}
+
+/// The length of an HP-GL/2 block: everything up to the next ESC %#A (back to PCL) or
+/// universal exit, or to the end.
+size_t Hpgl2Length(std::string_view text) {
+  for (size_t pos = text.find("\x1b%"); pos != std::string_view::npos;
+       pos = text.find("\x1b%", pos + 1)) {
+    size_t end = pos + 2;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                 text[end] == '-' || text[end] == '+')) {
+      ++end;
+    }
+    if (end < text.size() && (text[end] == 'A' || text[end] == 'X')) return pos;
+  }
+  return text.size();
 }
 
 /// The value field between the group character and a terminator.
@@ -127,6 +175,8 @@ class Parser {
       PclCommand command{parameter,     group,          static_cast<char>(combined ? t - 0x20 : t),
                          field.Value(), field.Signed(), {}};
       if (TakesData(command)) TakeData(command);
+      if (IsUniversalExit(command)) TakeBlock(command, PjlLength(in_.substr(pos_)));
+      if (IsHpgl2Entry(command)) TakeBlock(command, Hpgl2Length(in_.substr(pos_)));
       sink_(std::move(command));
       if (!combined) return;
     }
@@ -142,6 +192,11 @@ class Parser {
     pos_ += count;
   }
 
+  void TakeBlock(PclCommand& command, size_t length) {
+    command.data.assign(in_.substr(pos_, length));
+    pos_ += length;
+  }
+
   std::string_view in_;
   const std::function<void(PclEvent&&)>& sink_;
   size_t pos_ = 0;
@@ -152,6 +207,25 @@ class Parser {
 
 void ParsePcl(std::string_view stream, const std::function<void(PclEvent&&)>& sink) {
   Parser(stream, sink).Run();
+}
+
+bool IsPclXlStream(std::string_view stream) {
+  size_t start = 0;
+  while (true) {
+    std::string_view rest = stream.substr(start);
+    if (rest.substr(0, kUniversalExit.size()) == kUniversalExit) {
+      rest.remove_prefix(kUniversalExit.size());
+    }
+    rest.remove_prefix(PjlLength(rest));
+    // The stream header: a binding character ("(", ")" or "'"), a blank, "HP-PCL XL;".
+    if (rest.size() >= 11 && (rest[0] == '(' || rest[0] == ')' || rest[0] == '\'') &&
+        rest.substr(1, 10) == " HP-PCL XL") {
+      return true;
+    }
+    const size_t next = stream.find(kUniversalExit, start + 1);
+    if (next == std::string_view::npos) return false;
+    start = next;
+  }
 }
 
 std::vector<PclEvent> ParsePcl(std::string_view stream) {

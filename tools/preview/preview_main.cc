@@ -7,6 +7,7 @@
 #include "release_font_caches.h"
 #include "run_preview.h"
 #include "talven_version.h"
+#include "temporary_files.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
               << talven::VersionLine(kName);
     return 0;
   }
+  RemoveTemporariesOnSignals();
   const int status = RunPreview(*options, std::cerr);
   ReleaseFontCaches();
   return status;

@@ -9,6 +9,13 @@ namespace {
 
 constexpr int kMinDpi = 25;
 constexpr int kMaxDpi = 600;
+constexpr int kMostPages = 100000;
+
+/// A whole number from `low` to `high`, the whole text.
+bool ReadWhole(const std::string& text, int low, int high, int& value) {
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && ptr == text.data() + text.size() && value >= low && value <= high;
+}
 
 }  // namespace
 
@@ -23,18 +30,17 @@ bool HasSuffix(const std::string& name, const std::string& suffix) {
   return true;
 }
 
-namespace {}  // namespace
-
 const char kUsage[] =
     "usage: talven-preview INPUT [-o OUTPUT] [--paper letter|a4] [--dpi N] [--fonts FILE] "
-    "[--grid]\n"
+    "[--grid] [--max-pages N]\n"
     "  Draws the pages that a DeskJet-class printer would print from the captured byte stream\n"
     "  INPUT. OUTPUT ending in .png: one picture per page; ending in .pdf: one document\n"
     "  (default: INPUT with the suffix .pdf).\n"
     "  --paper  paper size (default letter)\n"
     "  --dpi    resolution of PNG pictures, 25 to 600 (default 300)\n"
     "  --fonts  font map: how to draw each soft font ID (see the README)\n"
-    "  --grid   draw a measuring grid every 100 dots\n";
+    "  --grid   draw a measuring grid every 100 dots and the printable area\n"
+    "  --max-pages  stop after this many pages (default 100)\n";
 
 std::string DefaultOutputName(const std::string& input) {
   std::filesystem::path path(input);
@@ -81,14 +87,16 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
       options.paper = *paper;
     } else if (arg == "--dpi") {
       if (!take_value()) return std::nullopt;
-      int dpi = 0;
-      const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), dpi);
-      if (ec != std::errc() || ptr != value.data() + value.size() || dpi < kMinDpi ||
-          dpi > kMaxDpi) {
+      if (!ReadWhole(value, kMinDpi, kMaxDpi, options.dpi)) {
         error = "--dpi needs a whole number from 25 to 600, not \"" + value + "\"";
         return std::nullopt;
       }
-      options.dpi = dpi;
+    } else if (arg == "--max-pages") {
+      if (!take_value()) return std::nullopt;
+      if (!ReadWhole(value, 1, kMostPages, options.max_pages)) {
+        error = "--max-pages needs a whole number from 1 to 100000, not \"" + value + "\"";
+        return std::nullopt;
+      }
     } else if (arg == "--fonts") {
       if (!take_value()) return std::nullopt;
       options.fonts = value;

@@ -9,6 +9,7 @@
 #include "font_map.h"
 #include "page_output.h"
 #include "pcl_interpreter.h"
+#include "pcl_parser.h"
 
 namespace talven::preview {
 namespace {
@@ -23,7 +24,10 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
 std::string PageLine(size_t number, const PageSummary& page) {
   std::ostringstream line;
   line << "page " << number << ": " << page.characters << " characters, " << page.raster_rows
-       << " raster rows" << (page.ejected ? "" : " (not ejected: the stream ends on this page)");
+       << " raster rows";
+  if (!page.palette.empty()) line << " in colour (" << page.palette << " planes)";
+  if (page.fills > 0) line << ", " << page.fills << " area fills";
+  line << (page.ejected ? "" : " (not ejected: the stream ends on this page)");
   return line.str();
 }
 
@@ -49,6 +53,12 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
     }
   }
 
+  if (IsPclXlStream(stream)) {
+    log << "talven-preview: " << options.input
+        << " is a PCL XL stream, which a DeskJet-class printer does not read: nothing drawn\n";
+    return 1;
+  }
+
   std::unique_ptr<PageOutput> output;
   if (HasSuffix(options.output, ".png")) {
     output = std::make_unique<PngPages>(options.output, options.dpi);
@@ -57,6 +67,7 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
   }
   CairoCanvas canvas(*output, options.grid);
   PclInterpreter interpreter(canvas, options.paper, fonts);
+  interpreter.SetPageLimit(options.max_pages);
   interpreter.Run(stream);
   if (!output->Close()) {
     log << "talven-preview: " << output->error() << "\n";
@@ -69,11 +80,18 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
     log << PageLine(i + 1, pages[i]);
     if (files.size() == pages.size()) log << " -> " << files[i];
     log << "\n";
+    for (const std::string& line : OutsideLines(pages[i])) log << "  " << line << "\n";
   }
   if (pages.empty()) log << "no page: the stream puts nothing on paper\n";
   if (files.size() == 1 && pages.size() > 1) log << "written to " << files[0] << "\n";
   for (const int id : interpreter.unknown_font_ids()) {
     log << "font ID " << id << " is not in the font map: the font before it was kept\n";
+  }
+  for (const std::string& note : interpreter.Notes()) log << note << "\n";
+  if (interpreter.stopped_at_page_limit()) {
+    log << "talven-preview: stopped after " << options.max_pages
+        << " pages (--max-pages): the rest of the stream is not drawn\n";
+    return 1;
   }
   return 0;
 }

@@ -22,8 +22,14 @@ class CheckingCanvas : public Canvas {
     Check(open_ && std::isfinite(g.x) && std::isfinite(g.y) && g.advance >= 0);
   }
   void DrawRaster(const RasterRow& row) override {
+    const auto pixels = static_cast<size_t>(row.pixels);
     Check(open_ && std::isfinite(row.x) && std::isfinite(row.y) && row.pixels > 0 &&
-          static_cast<size_t>(row.pixels) <= row.bits.size() * 8);
+          (row.colours.empty() ? pixels <= row.bits.size() * 8 : pixels == row.colours.size()));
+    for (const uint8_t colour : row.colours) Check(colour <= 7);
+  }
+  void DrawFill(const FillMark& f) override {
+    Check(open_ && std::isfinite(f.x) && std::isfinite(f.y) && f.width > 0 && f.height > 0 &&
+          f.ink >= 0 && f.ink <= 1);
   }
   void EndPage(const PageFrame&) override {
     Check(open_);

@@ -262,7 +262,8 @@ TEST(InterpreterTest, FormFeedEjectsEvenAnEmptyPage) {
   Preview run("A\f\fB");
   ASSERT_EQ(run.canvas.pages.size(), 3u);
   EXPECT_EQ(run.interpreter.pages(),
-            (std::vector<PageSummary>{{1, 0, true}, {0, 0, true}, {1, 0, false}}));
+            (std::vector<PageSummary>{
+                {1, 0, true, 0, "", {}}, {0, 0, true, 0, "", {}}, {1, 0, false, 0, "", {}}}));
   EXPECT_DOUBLE_EQ(run.canvas.pages[2].glyphs.at(0).y, kFirstBaseline);
   // A form feed keeps the column: B follows one character cell in.
   EXPECT_DOUBLE_EQ(run.canvas.pages[2].glyphs.at(0).x, kLeftEdge + 30);
@@ -301,9 +302,9 @@ TEST(InterpreterTest, RasterRowsStartAtTheCursor) {
   Preview run("\x1b*p100X\x1b*r12S\x1b*r1A\x1b*b2W\xf0\x0f\x1b*b1W\x00\x1b*b1W\x80"s);
   const auto& rasters = run.canvas.pages.at(0).rasters;
   ASSERT_EQ(rasters.size(), 2u);
-  EXPECT_EQ(rasters[0], (RasterRow{kLeftEdge + 100, kFirstBaseline, 4, 12, "\xf0\x0f"}));
+  EXPECT_EQ(rasters[0], (RasterRow{kLeftEdge + 100, kFirstBaseline, 4, 12, "\xf0\x0f", {}}));
   // An empty row draws nothing but moves down.
-  EXPECT_EQ(rasters[1], (RasterRow{kLeftEdge + 100, kFirstBaseline + 8, 4, 8, "\x80"}));
+  EXPECT_EQ(rasters[1], (RasterRow{kLeftEdge + 100, kFirstBaseline + 8, 4, 8, "\x80", {}}));
   EXPECT_EQ(run.interpreter.pages().at(0).raster_rows, 2);
 }
 

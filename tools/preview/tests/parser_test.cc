@@ -107,8 +107,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {"cmd *bW 1 data <FF>", "cmd *bW 2 data <0F><0F>"}},
         ParseCase{"empty_answer", "\x1b(sH", {"cmd (sH 0"}},
         ParseCase{"huge_value_stays_finite", "\x1b*p99999999999999999999999X", {"cmd *pX 1e+12"}},
-        ParseCase{"unknown_command_parsed", "\x1b&f1S", {"cmd &fS 1"}}),
+        ParseCase{"unknown_command_parsed", "\x1b&f1S", {"cmd &fS 1"}},
+        // Raster planes carry data; the DeskJet's print mode (&k#W) does not.
+        ParseCase{"plane_data",
+                  "\x1b*b2m1v\x1b"
+                  "1W\x07"s,
+                  {"cmd *bM 2", "cmd *bV 1 data <1B>", "cmd *bW 1 data <07>"}},
+        ParseCase{"print_mode_without_data", "\x1b&k1WAB", {"cmd &kW 1", "text AB"}},
+        // Job control after the universal exit, and HP-GL/2 blocks, never become text.
+        ParseCase{
+            "job_control_lines",
+            "\x1b%-12345X@PJL JOB\r\n@pjl enter language=pcl\n\x1b"
+            "EA",
+            {"cmd %_X -12345 data @PJL JOB<0D><0A>@pjl enter language=pcl<0A>", "esc E", "text A"}},
+        ParseCase{"hpgl2_block",
+                  "\x1b%0BIN;PD100,100;\x1b%0AB",
+                  {"cmd %_B 0 data IN;PD100,100;", "cmd %_A 0", "text B"}},
+        ParseCase{"hpgl2_block_to_the_end", "\x1b%1BPA0,0;", {"cmd %_B 1 data PA0,0;"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParserTest, PclXlStreamsAreRecognised) {
+  struct Case {
+    std::string stream;
+    bool pcl_xl;
+  };
+  const std::vector<Case> cases = {
+      {") HP-PCL XL;2;0;Comment\r\n\xc0\x00", true},
+      {"\x1b%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=PCLXL\r\n) HP-PCL XL;3;0\r\n", true},
+      {"\x1b"
+       "E\x1b%-12345X@PJL\n( HP-PCL XL;2;0\n",
+       true},
+      {"\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b"
+       "EHP-PCL XL",
+       false},
+      {"Text mentioning ) HP-PCL XL in a line", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPclXlStream(c.stream), c.pcl_xl) << Visible(c.stream);
+}
 
 TEST(ParserTest, EveryByteAfterEscapeIsSafe) {
   // Given ESC and each possible byte, then a probe text: the probe always survives.

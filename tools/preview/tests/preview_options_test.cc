@@ -12,6 +12,7 @@ struct GoodLine {
   bool a4;
   bool grid;
   std::string fonts;
+  int max_pages = 100;
 };
 
 class PreviewOptionsTest : public ::testing::TestWithParam<GoodLine> {};
@@ -26,6 +27,7 @@ TEST_P(PreviewOptionsTest, Parses) {
   EXPECT_EQ(options->paper.width, c.a4 ? kA4.width : kLetter.width);
   EXPECT_EQ(options->grid, c.grid);
   EXPECT_EQ(options->fonts, c.fonts);
+  EXPECT_EQ(options->max_pages, c.max_pages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{{"label.prn", "-o", "label.png", "--grid"}, "label.png", 300, false, true, ""},
         GoodLine{
             {"--paper", "a4", "in", "--dpi=150", "-o", "OUT.PNG"}, "OUT.PNG", 150, true, false, ""},
-        GoodLine{{"in", "--fonts", "fonts.map"}, "in.pdf", 300, false, false, "fonts.map"}));
+        GoodLine{{"in", "--fonts", "fonts.map"}, "in.pdf", 300, false, false, "fonts.map"},
+        GoodLine{{"in", "--max-pages", "3"}, "in.pdf", 300, false, false, "", 3},
+        GoodLine{{"in", "--max-pages=100000"}, "in.pdf", 300, false, false, "", 100000}));
 
 struct BadLine {
   std::vector<std::string> args;
@@ -60,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"in", "--dpi", "1200"}, "--dpi needs a whole number from 25 to 600, not \"1200\""},
         BadLine{{"in", "--dpi", "9x"}, "--dpi needs a whole number from 25 to 600, not \"9x\""},
         BadLine{{"in", "-o"}, "option -o needs a value"},
+        BadLine{{"in", "--max-pages", "0"},
+                "--max-pages needs a whole number from 1 to 100000, not \"0\""},
+        BadLine{{"in", "--max-pages", "many"},
+                "--max-pages needs a whole number from 1 to 100000, not \"many\""},
         BadLine{{"in", "--frobnicate"}, "unknown option --frobnicate"}));
 
 TEST(PreviewOptionsTest, HelpNeedsNoInput) {

@@ -16,6 +16,7 @@ namespace talven::preview {
 namespace {
 
 using namespace testing;
+using namespace std::string_literals;
 
 constexpr int kLeftEdge = 75;
 
@@ -81,6 +82,44 @@ TEST(RenderTest, LowerResolutionScalesThePage) {
   EXPECT_NEAR(block.right - block.left + 1, 10, 1);
 }
 
+TEST(RenderTest, AreaFillsInkGreyAndWhite) {
+  // Given a black rectangle with a white one inside it, a 30 % shading and a cross-hatch.
+  const PixelPage page = OnlyPage(
+      "\x1b*p0x0Y\x1b*c200a100b0P\x1b*p50x25Y\x1b*c100a50b1P"
+      "\x1b*p300x0Y\x1b*c100a100b25g2P\x1b*p500x0Y\x1b*c3g3P");
+  EXPECT_EQ(page.At(kLeftEdge + 10, 150 + 10), 0);          // black
+  EXPECT_EQ(page.At(kLeftEdge + 100, 150 + 50), 255);       // white over the black
+  EXPECT_NEAR(page.At(kLeftEdge + 350, 150 + 50), 178, 3);  // 30 % grey
+  EXPECT_NEAR(page.At(kLeftEdge + 550, 150 + 50), 178, 3);  // the pattern, as grey
+  EXPECT_EQ(page.At(kLeftEdge + 250, 150 + 50), 255);       // between the fills
+  EXPECT_EQ(page.At(kLeftEdge + 10, 150 + 101), 255);       // below the first
+}
+
+TEST(RenderTest, NothingIsDrawnOutsideThePrintableArea) {
+  // Given a block at the paper's top edge and one in the bottom half inch, only the printable
+  // part of each shows; the grid marks the area's edge.
+  const std::string stream = "\x1b&l0L\x1b*p0x0Y\x1b*c100a100b0P\x1b*p0x3200Y\x1b*c100a50b0P";
+  const PixelPage page = OnlyPage(stream);
+  EXPECT_EQ(InkBox(page, 0, 0, page.width, 100).top, 20);
+  EXPECT_TRUE(InkBox(page, 0, 3150, page.width, page.height).empty());
+  EXPECT_EQ(page.At(1000, 20), 255);
+  EXPECT_LT(OnlyPage(stream, true).At(1000, 20), 255);
+}
+
+TEST(RenderTest, ColourRasterIsColouredAndBlackStaysGrey) {
+  MemoryPages output;
+  CairoCanvas canvas(output, false);
+  PclInterpreter interpreter(canvas, kLetter, {});
+  interpreter.Run(
+      "\x1b*r-3U\x1b*t300R\x1b*r1A\x1b*b1V\xf0\x1b*b1V\x00\x1b*b1W\x00\f"
+      "\x1b*r1U\x1b*r1A\x1b*b1W\xff\f"s);
+  ASSERT_EQ(output.pages().size(), 2u);
+  EXPECT_EQ(output.pages()[0].Colour(kLeftEdge + 1, 188), 0x00FFFFu);  // cyan
+  EXPECT_EQ(output.pages()[0].Colour(kLeftEdge + 5, 188), 0xFFFFFFu);
+  EXPECT_TRUE(output.pages()[1].rgb.empty());
+  EXPECT_TRUE(output.pages()[1].Inked(kLeftEdge + 7, 188));
+}
+
 TEST(RenderTest, ArbitraryStreamsRenderWithoutFault) {
   // Given streams built at random from the pieces the suite sends: every page is drawn.
   static const char* const kPieces[] = {"\x1b",
@@ -110,7 +149,15 @@ TEST(RenderTest, ArbitraryStreamsRenderWithoutFault) {
                                         "12",
                                         "0",
                                         "3",
-                                        "A"};
+                                        "A",
+                                        "*c",
+                                        "P",
+                                        "G",
+                                        "*b3M",
+                                        "*b9M",
+                                        "*r-4U",
+                                        "V",
+                                        "v"};
   std::mt19937 random(20261222);
   for (int run = 0; run < 200; ++run) {
     std::string stream;

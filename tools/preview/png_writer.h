@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace talven::preview {
+
+/// How a page was written.
+enum class PngKind { kOneBit, kGrey, kColour };
+
+/// A pixel of a colour page (premultiplied ARGB, transparent where the paper shows) as it
+/// looks on white paper, 0xRRGGBB.
+inline uint32_t OverWhite(uint32_t argb) {
+  const uint32_t clear = 255 - (argb >> 24);
+  return ((((argb >> 16) & 0xFF) + clear) << 16) | ((((argb >> 8) & 0xFF) + clear) << 8) |
+         ((argb & 0xFF) + clear);
+}
+
+/// Writes an image page into `file` as a PNG of `dpi` dots per inch (`path` names it in
+/// messages). An A8 surface holds ink (alpha 255 is black): it becomes a 1-bit picture when
+/// every pixel is black or white, else 8-bit grey; an ARGB32 surface, transparent where the
+/// paper shows, becomes an 8-bit palette picture of at most 256 colours, else 8-bit RGB. Settings
+/// are chosen for pages that are mostly white. Returns false with `error` set when the file cannot
+/// be written.
+bool WritePagePng(cairo_surface_t* surface, FILE* file, const std::string& path, int dpi,
+                  std::string& error, PngKind* kind = nullptr);
+
+}  // namespace talven::preview

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace talven::preview {
+
+/// Files being written under a temporary name. A program that calls
+/// RemoveTemporariesOnSignals has them removed when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends it,
+/// so that an interrupted run leaves none behind.
+void RegisterTemporary(const std::string& path);
+/// The file was renamed into place or removed: it is no longer the program's to clean up.
+void ForgetTemporary(const std::string& path);
+/// Installs the handlers: each removes the registered files, then ends the program by the same
+/// signal as before.
+void RemoveTemporariesOnSignals();
+
+}  // namespace talven::preview
