@@ -5,6 +5,7 @@
 #include "common/display.h"
 #include "common/keyboard.h"
 #include "common/screen.h"
+#include "platform/wait_notice.h"
 
 namespace talven {
 
@@ -22,6 +23,9 @@ class FrontEnd {
   virtual void Show() {}
   /// Called once when the program ends, whichever way.
   virtual void Finish() {}
+  /// Where a wait for something outside the program is shown over the dialogue's screen
+  /// without disturbing it; null when the front end has no place for it.
+  virtual WaitNotice* wait_notice() { return nullptr; }
 };
 
 /// The front end for standard input and output: a plain stream of keys and a transcript.

@@ -67,6 +67,22 @@ void OpenClosedStandardDescriptors() {
   }
 }
 
+// The notice of a wait for another run's job: the port is made before the front end, which then
+// says where the notice goes.
+class WaitNoticeOnceKnown : public WaitNotice {
+ public:
+  void SetTarget(WaitNotice* target) { target_ = target; }
+  void Begin(const std::string& text) override {
+    if (target_) target_->Begin(text);
+  }
+  void End() override {
+    if (target_) target_->End();
+  }
+
+ private:
+  WaitNotice* target_ = nullptr;
+};
+
 }  // namespace
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body) {
@@ -87,19 +103,25 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
   signal(SIGPIPE, SIG_IGN);
   InstallStopHandlers();
 
-  // A wait for another run's job is told on standard error when that is not the terminal. On
-  // the terminal the line would break the dialogue's screen: there the hook stays empty until
-  // the terminal front end shows such a notice as a status of its own.
-  std::unique_ptr<WaitNotice> wait_notice;
-  if (!isatty(STDERR_FILENO)) wait_notice = MakeStandardErrorWaitNotice();
+  WaitNoticeOnceKnown wait_notice;
   std::string target_error;
   std::unique_ptr<PrinterPort> port = MakePrinterPort(
-      std::getenv("TALVEN_PRINTER"), std::string(info.name), wait_notice.get(), &target_error);
+      std::getenv("TALVEN_PRINTER"), std::string(info.name), &wait_notice, &target_error);
   if (!port) {
     std::fprintf(stderr, "%s\n", target_error.c_str());
     return kExitUsage;
   }
   std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();
+  // A wait for another run's job is shown by the terminal front end as a status over its screen,
+  // or else told on standard error when that is not the terminal (a line there would break the
+  // dialogue's screen).
+  std::unique_ptr<WaitNotice> standard_error_notice;
+  if (front_end->wait_notice()) {
+    wait_notice.SetTarget(front_end->wait_notice());
+  } else if (!isatty(STDERR_FILENO)) {
+    standard_error_notice = MakeStandardErrorWaitNotice();
+    wait_notice.SetTarget(standard_error_notice.get());
+  }
   const char* drive_b = std::getenv("TALVEN_DRIVE_B");
   PosixDisk disk(drive_b && *drive_b ? drive_b : ".");
   RealSleeper sleeper(*front_end);
@@ -122,6 +144,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
   // A signal noted after the last wait stops the program all the same.
   if (stop_signal == 0) stop_signal = PendingStopSignal();
   front_end->Finish();
+  wait_notice.SetTarget(nullptr);
   // What is left has no wait that polls for a stop: a signal now ends the program on the spot.
   StopAtOnceFromNowOn();
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -113,6 +114,32 @@ TEST(TerminalEndToEnd, Veldra3QuestionEditingAndTheNoticeLeftOnScreen) {
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));
   std::string printed = dir.ReadFile("out.prn");
   EXPECT_EQ(printed.substr(printed.size() - 8), Hex("1B 28 31 32 58 0D 0A 0C"));
+}
+
+// Another run's job on the printer file: the wait is a status over the screen's last line, the
+// dialogue above it stays, and the status goes once the job has ended.
+TEST(TerminalEndToEnd, AWaitForAnotherJobIsAStatusThatGoes) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir;
+  dir.WriteFile("out.prn", "");
+  int other_job = open((dir.path() / "out.prn").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(flock(other_job, LOCK_EX), 0);
+  Terminal terminal(dir);
+  terminal.Command(RunLine(dir, "VELDRA3"));
+  std::string question = terminal.WaitFor("WHAT FONT NUMBER ?");
+  terminal.Type("5");
+  terminal.Keys("Enter");
+  std::string waiting = terminal.WaitFor("waiting for another program's print job");
+  std::string last_line = waiting.substr(waiting.rfind('\n', waiting.size() - 2) + 1);
+  EXPECT_TRUE(last_line.starts_with("out.prn: waiting for another program's print job")) << waiting;
+  EXPECT_EQ(waiting.substr(0, waiting.find("WHAT FONT NUMBER ?")),
+            question.substr(0, question.find("WHAT FONT NUMBER ?")));
+  EXPECT_EQ(dir.ReadFile("out.prn"), "");
+  close(other_job);
+  std::string screen = terminal.WaitFor("\nended.\n");
+  EXPECT_EQ(screen.find("waiting for another"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("status=0\n"), std::string::npos) << screen;
+  EXPECT_TRUE(dir.ReadFile("out.prn").ends_with("\f")) << dir.ReadFile("out.prn").size();
 }
 
 TEST(TerminalEndToEnd, Veldra5PrintsALabelOfTheListing) {

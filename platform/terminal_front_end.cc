@@ -115,6 +115,15 @@ void TerminalFrontEnd::Show() {
 
 void TerminalFrontEnd::Beep() { Draw("\a"); }
 
+void TerminalFrontEnd::Begin(const std::string& text) {
+  if (finished_ || !screen_) return;
+  // The screen first: the notice goes over what it then shows.
+  Draw();
+  Emit(renderer_->Notice(text));
+}
+
+void TerminalFrontEnd::End() { Draw(); }
+
 // Reads what the terminal sent, waiting up to `timeout_ms` (-1: until something happens); 0
 // only looks whether keys have come. True when keys were read.
 bool TerminalFrontEnd::ReadKeys(int timeout_ms) {

@@ -17,7 +17,7 @@ namespace talven {
 /// every way out the terminal's settings come back and the cursor goes below the last screen.
 /// What the program shows reaches the terminal in one write when the program waits for a key,
 /// pauses, beeps or ends: keys typed in a burst (a paste) are echoed together.
-class TerminalFrontEnd : public FrontEnd, private KeySource, private Display {
+class TerminalFrontEnd : public FrontEnd, private KeySource, private Display, private WaitNotice {
  public:
   /// How long the start waits for the terminal to report the cursor position.
   static constexpr int kCursorReportWaitMs = 500;
@@ -37,8 +37,12 @@ class TerminalFrontEnd : public FrontEnd, private KeySource, private Display {
   void Attach(const Screen& screen) override { screen_ = &screen; }
   void Show() override;
   void Finish() override;
+  WaitNotice* wait_notice() override { return this; }
 
  private:
+  // WaitNotice: a status over the screen's last line, drawn from the model again at the end.
+  void Begin(const std::string& text) override;
+  void End() override;
   // KeySource
   Key Next() override;
   void DiscardPending() override;

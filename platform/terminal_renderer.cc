@@ -71,6 +71,28 @@ void TerminalRenderer::Cleared() {
   scrolls_ = 0;
 }
 
+std::string TerminalRenderer::Notice(std::string_view text) {
+  if (too_small()) return "";
+  const int row = geometry_.rows - 1;
+  // The last column is left alone: a glyph there would wait to wrap the line.
+  const size_t width = static_cast<size_t>(std::min(geometry_.columns, Screen::kColumns) - 1);
+  std::string line;
+  for (char c : text) {
+    if (line.size() == width) break;
+    line += (c >= 0x20 && c < 0x7f) ? c : '?';
+  }
+  line.resize(width, ' ');
+  std::string out =
+      "\x1b"
+      "7";  // the cursor and its colours, given back below
+  AppendCursorPosition(geometry_.top + row, 0, out);
+  out += "\x1b[7m" + line +
+         "\x1b"
+         "8";
+  shown_[row].fill(kUnknown);
+  return out;
+}
+
 std::string TerminalRenderer::Resize(int height, int width) {
   int unused_start_row = 0;
   int top = geometry_.top;

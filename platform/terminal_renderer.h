@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/screen.h"
 #include "platform/terminal_glyphs.h"
@@ -54,6 +55,10 @@ class TerminalRenderer {
   /// The terminal changed its size: the screen is placed on it again and drawn afresh by the
   /// next Render. Returns the codes that prepare the terminal again.
   std::string Resize(int height, int width);
+  /// The codes that show `text` (its printable ASCII; one line, cut to fit) in reverse video over
+  /// the last line of the screen that the terminal shows, the cursor and the colours left as
+  /// they were; the next Render draws that line from the model again.
+  std::string Notice(std::string_view text);
   /// The codes that hand the terminal back: the whole terminal scrolls again, colours are reset
   /// and the cursor goes to the start of the line below what the screen shows.
   std::string Finish(const Screen& screen) const;
