@@ -179,7 +179,10 @@ DriverlessPrinter::~DriverlessPrinter() {
 std::vector<std::filesystem::path> DriverlessPrinter::Jobs() const {
   std::vector<std::filesystem::path> jobs;
   for (const auto& entry : std::filesystem::directory_iterator(dir_ / "spool")) {
-    if (entry.is_regular_file()) jobs.push_back(entry.path());
+    // ippeveprinter keeps the output of a print command (-c) beside the job as NAME.prn.
+    if (entry.is_regular_file() && entry.path().extension() != ".prn") {
+      jobs.push_back(entry.path());
+    }
   }
   const auto id = [](const std::filesystem::path& p) { return std::atoi(p.filename().c_str()); };
   std::sort(jobs.begin(), jobs.end(), [&](const auto& a, const auto& b) { return id(a) < id(b); });
