@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   talven::testing::RecordingSleeper sleeper;
   talven::Machine machine{console, printer, file, sleeper};
   std::string message;
-  int status =
-      talven::RunBody(machine, thirty_files ? talven::RunVeldra1 : talven::RunVeldra5, &message);
+  int status = talven::RunBody(
+      machine, thirty_files ? talven::disklabel::RunVeldra1 : talven::disklabel::RunVeldra5,
+      &message);
   if (status < 0 || status > 2) std::abort();
   return 0;
 }

@@ -19,6 +19,8 @@
 #include <iterator>
 #include <thread>
 
+#include "testing/loopback_listener.h"
+
 extern char** environ;
 
 namespace talven::testing {
@@ -115,21 +117,6 @@ void ChildProcess::Stop() {
   pid_ = -1;
 }
 
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = -1;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(fd);
-  return port;
-}
-
 DriverlessPrinter::DriverlessPrinter(const std::string& formats, int print_seconds,
                                      const std::vector<std::string>& options) {
   char pattern[] = "/tmp/talven-printer-XXXXXX";
@@ -148,7 +135,7 @@ DriverlessPrinter::DriverlessPrinter(const std::string& formats, int print_secon
       std::vector<std::string>{"avahi-daemon", "--no-drop-root", "--no-chroot", "--no-rlimits"},
       log));
   if (!WaitFor([] { return access("/run/avahi-daemon/socket", F_OK) == 0; }, 5000)) return;
-  const std::string port = std::to_string(FreePort());
+  const std::string port = std::to_string(FreeLoopbackPort());
   std::vector<std::string> argv = {"ippeveprinter",           "-p", port, "-d",
                                    (dir_ / "spool").string(), "-k", "-f", formats};
   if (print_seconds >= 0) {

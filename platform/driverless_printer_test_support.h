@@ -67,7 +67,4 @@ class DriverlessPrinter {
   pid_t printer_pid_ = -1;
 };
 
-/// A TCP port of 127.0.0.1 that nothing listens on (bound to port 0, read back, released).
-int FreePort();
-
 }  // namespace talven::testing

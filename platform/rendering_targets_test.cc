@@ -21,6 +21,7 @@
 #include "platform/pwg_raster.h"
 #include "platform/render_settings.h"
 #include "release_font_caches.h"
+#include "testing/loopback_listener.h"
 #include "testing/private_cupsd.h"
 #include "testing/program_harness.h"
 
@@ -572,7 +573,8 @@ TEST_F(DriverlessTest, APrinterThatAsksForAPasswordRefusesTheJobWithoutAPrompt) 
 
 TEST_F(DriverlessTest, NoPrinterThereIsATimeOutAtTheFirstStatement) {
   ScopedTempDir dir;
-  const std::string uri = "ipp://127.0.0.1:" + std::to_string(testing::FreePort()) + "/ipp/print";
+  const std::string uri =
+      "ipp://127.0.0.1:" + std::to_string(testing::FreeLoopbackPort()) + "/ipp/print";
   const ProgramRun run = RunProgram("BOXFRAME", "", uri, dir);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(dir.ReadFile(".stdout").find("Error 24"), std::string::npos) << dir.ReadFile(".stdout");
