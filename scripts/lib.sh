@@ -13,7 +13,18 @@ install_missing_packages() {
   if [[ $(id -u) -eq 0 ]]; then
     echo "Installing: ${missing[*]}" >&2
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    # The tests start the daemons they need (cupsd, avahi-daemon) privately, by themselves: the
+    # packages must not start machine-wide copies that would announce themselves on the network.
+    local policy=/usr/sbin/policy-rc.d
+    local own_policy=0
+    if [[ ! -e $policy ]]; then
+      printf '#!/bin/sh\nexit 101\n' >"$policy" && chmod 755 "$policy" && own_policy=1
+    fi
+    local status=0
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 ||
+      status=$?
+    [[ $own_policy -eq 1 ]] && rm -f "$policy"
+    return $status
   else
     echo "Please install these Debian packages first (as root):" >&2
     echo "  apt-get install ${missing[*]}" >&2
