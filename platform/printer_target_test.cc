@@ -181,15 +181,9 @@ class BackgroundRun {
   pid_t pid() const { return pid_; }
   /// The raw wait status once the program ended within `timeout_ms`, or -1.
   int Wait(int timeout_ms) {
-    for (int waited = 0; waited <= timeout_ms; waited += 10) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
+    int status = testing::WaitForChild(pid_, timeout_ms);
+    if (status != -1) pid_ = -1;
+    return status;
   }
 
  private:

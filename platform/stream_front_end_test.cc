@@ -88,16 +88,9 @@ class PipedProgram {
   }
   /// The wait status once the program has ended, or -1 when it has not within `seconds`.
   int WaitAtMost(int seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
+    int status = testing::WaitForChild(pid_, seconds * 1000);
+    if (status != -1) pid_ = -1;
+    return status;
   }
   /// The wait status once the program has ended.
   int Wait() {

@@ -75,6 +75,16 @@ class Terminal {
 
 const std::string kBin = TALVEN_BIN_DIR;
 
+// Stops the program that RunLine started: with the keys `how` typed on the terminal, or with the
+// signal named `how` sent to it.
+void Stop(const Terminal& terminal, const ScopedTempDir& dir, const char* how, bool typed) {
+  if (typed) {
+    terminal.Keys(how);
+    return;
+  }
+  std::system(("kill -" + std::string(how) + " $(cat '" + dir.path().string() + "/pid')").c_str());
+}
+
 // The shell line that runs `program` (printing to `printer`) with the terminal settings saved
 // before and after; the program's process id goes to the file pid, its exit status is shown,
 // and "ended." once the shell is done. Ctrl-C and Ctrl-\ reach the whole foreground group: the
@@ -210,12 +220,7 @@ TEST(TerminalEndToEnd, SignalsAtAnEntryRestoreTheTerminal) {
     terminal.WaitFor("WHAT FONT NUMBER ?");
     terminal.Type("5");
     terminal.WaitFor("WHAT FONT NUMBER ? 5");
-    if (c.typed) {
-      terminal.Keys(c.how);
-    } else {
-      std::system(
-          ("kill -" + std::string(c.how) + " $(cat '" + dir.path().string() + "/pid')").c_str());
-    }
+    Stop(terminal, dir, c.how, c.typed);
     std::string screen = terminal.WaitFor("status=" + std::to_string(c.status) + "\nended.\n");
     EXPECT_NE(screen.find("WHAT FONT NUMBER ? 5\n"), std::string::npos) << c.how << "\n" << screen;
     EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after")) << c.how;
@@ -281,12 +286,7 @@ TEST(TerminalEndToEnd, AStopDuringAPauseEndsTheProgramAtOnce) {
     terminal.Keys("Enter");
     // The program beeps, shows its message and pauses for seconds: it is stopped in the pause.
     terminal.WaitFor("the program will restart.");
-    if (c.typed) {
-      terminal.Keys(c.how);
-    } else {
-      std::system(
-          ("kill -" + std::string(c.how) + " $(cat '" + dir.path().string() + "/pid')").c_str());
-    }
+    Stop(terminal, dir, c.how, c.typed);
     std::string screen = terminal.WaitFor("status=" + std::to_string(c.status) + "\nended.\n");
     // The message stays; below it only what the shell says.
     EXPECT_NE(screen.find("you have), then the program will restart.\n"), std::string::npos)

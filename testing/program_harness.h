@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -72,6 +74,10 @@ struct ExecutableRun {
   std::string err;
   std::string printed;  ///< the bytes of the printer file
 };
+
+/// The raw wait status of the child `pid` once it has ended, waiting up to `timeout_ms`; -1 when
+/// it still runs then.
+int WaitForChild(pid_t pid, int timeout_ms);
 
 /// Runs bin/`program` (a name, optionally followed by arguments) of the build folder in `dir` with
 /// `input` on standard input, standard output to a file, TALVEN_PRINTER set to a file in `dir` and
