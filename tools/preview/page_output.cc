@@ -114,13 +114,12 @@ void RemoveTemporary(const std::string& name) {
 /// removal if a signal ends the program. Nothing when it cannot be created.
 FILE* CreateTemporary(const std::string& path, std::string& name, std::string& error) {
   std::string pattern = path + ".XXXXXX.tmp";
-  const int fd = mkstemps(pattern.data(), 4);
+  const int fd = CreateRegisteredTemporary(pattern, 4);
   if (fd < 0) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return nullptr;
   }
   name = pattern;
-  RegisterTemporary(name);
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);

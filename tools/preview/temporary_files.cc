@@ -48,11 +48,12 @@ extern "C" void RemoveAndReraise(int signal_number) {
 
 }  // namespace
 
-void RegisterTemporary(const std::string& path) {
-  char* copy = strdup(path.c_str());
-  if (copy == nullptr) return;
+int CreateRegisteredTemporary(std::string& pattern, int suffix_length) {
   SignalsBlocked blocked;
-  Names().push_back(copy);
+  const int fd = mkstemps(pattern.data(), suffix_length);
+  if (fd < 0) return -1;
+  if (char* copy = strdup(pattern.c_str())) Names().push_back(copy);
+  return fd;
 }
 
 void ForgetTemporary(const std::string& path) {
