@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/ipp_library.h"
+#include "platform/cups_library.h"
 #include "platform/pwg_raster.h"
 #include "platform/render_module_loader.h"
 #include "platform/stop_request.h"
@@ -49,7 +49,7 @@ struct Failure {
 /// pass without progress, or at once on a stop signal.
 class Connection {
  public:
-  Connection(const IppLibrary& cups, int timeout_ms) : cups_(cups), timeout_ms_(timeout_ms) {}
+  Connection(const CupsLibrary& cups, int timeout_ms) : cups_(cups), timeout_ms_(timeout_ms) {}
   ~Connection() {
     if (http_ != nullptr) cups_.httpClose(http_);
   }
@@ -122,7 +122,7 @@ class Connection {
     return 1;
   }
 
-  const IppLibrary& cups_;
+  const CupsLibrary& cups_;
   int timeout_ms_;
   http_t* http_ = nullptr;
   Clock::time_point deadline_;
@@ -130,11 +130,11 @@ class Connection {
   bool timed_out_ = false;
 };
 
-bool Succeeded(const IppLibrary& cups, ipp_t* response) {
-  return response != nullptr && cups.ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+bool Succeeded(const CupsLibrary& cups, ipp_t* response) {
+  return response != nullptr && IsSuccessful(cups.ippGetStatusCode(response));
 }
 
-ipp_t* NewRequest(const IppLibrary& cups, ipp_op_t operation, const std::string& uri) {
+ipp_t* NewRequest(const CupsLibrary& cups, ipp_op_t operation, const std::string& uri) {
   ipp_t* request = cups.ippNewRequest(operation);
   if (!uri.empty()) {
     cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
@@ -144,7 +144,7 @@ ipp_t* NewRequest(const IppLibrary& cups, ipp_op_t operation, const std::string&
   return request;
 }
 
-std::vector<std::string> Strings(const IppLibrary& cups, ipp_t* response, const char* name) {
+std::vector<std::string> Strings(const CupsLibrary& cups, ipp_t* response, const char* name) {
   std::vector<std::string> values;
   ipp_attribute_t* attribute = cups.ippFindAttribute(response, name, IPP_TAG_ZERO);
   for (int i = 0; attribute != nullptr && i < cups.ippGetCount(attribute); ++i) {
@@ -154,7 +154,7 @@ std::vector<std::string> Strings(const IppLibrary& cups, ipp_t* response, const 
   return values;
 }
 
-PrinterFacts FactsOf(const IppLibrary& cups, ipp_t* response) {
+PrinterFacts FactsOf(const CupsLibrary& cups, ipp_t* response) {
   PrinterFacts facts;
   const auto first = [&](const char* name) {
     std::vector<std::string> values = Strings(cups, response, name);
@@ -259,12 +259,12 @@ class IppDestination : public JobDestination {
   // Finds the printer and asks what it takes.
   bool Ask(Failure* failure) {
     std::string message;
-    cups_ = LoadIppLibrary(&message);
+    cups_ = LoadCupsLibrary(&message);
     if (cups_ == nullptr) {
       *failure = {PrinterStatus::kIoError, message};
       return false;
     }
-    const IppLibrary& cups = *cups_;
+    const CupsLibrary& cups = *cups_;
     Connection connection(cups, timeout_ms_);
     if (cups_queue_) {
       endpoint_.host = cups.cupsServer();
@@ -306,7 +306,7 @@ class IppDestination : public JobDestination {
   // The queue (QUEUE, QUEUE/INSTANCE, or empty for the default) as lpoptions and the
   // scheduler describe it: its name and the user's options for it.
   bool FindQueue(Connection& connection, Failure* failure) {
-    const IppLibrary& cups = *cups_;
+    const CupsLibrary& cups = *cups_;
     const size_t slash = queue_.find('/');
     const std::string name = queue_.substr(0, slash);
     const std::string instance = slash == std::string::npos ? "" : queue_.substr(slash + 1);
@@ -329,7 +329,7 @@ class IppDestination : public JobDestination {
   }
 
   bool Send(const std::string& document, int* job_id, Failure* failure) {
-    const IppLibrary& cups = *cups_;
+    const CupsLibrary& cups = *cups_;
     Connection connection(cups, timeout_ms_);
     if (!connection.Open(endpoint_, failure)) return false;
     ipp_t* request = NewRequest(cups, IPP_OP_PRINT_JOB, endpoint_.uri);
@@ -377,7 +377,7 @@ class IppDestination : public JobDestination {
   std::string title_;
   RenderSettings settings_;
   int timeout_ms_;
-  const IppLibrary* cups_ = nullptr;
+  const CupsLibrary* cups_ = nullptr;
   const preview::RenderModule* render_ = nullptr;
   std::vector<std::pair<std::string, std::string>> options_;  // a CUPS queue's, from lpoptions
   PrinterFacts facts_;
