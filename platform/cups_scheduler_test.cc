@@ -10,7 +10,6 @@
 
 #include "platform/cups_port.h"
 #include "testing/loopback_listener.h"
-#include "testing/printer_run.h"
 #include "testing/private_cupsd.h"
 #include "testing/program_harness.h"
 

@@ -20,7 +20,6 @@
 #include "platform/file_port.h"
 #include "platform/socket_port.h"
 #include "testing/loopback_listener.h"
-#include "testing/printer_run.h"
 #include "testing/program_harness.h"
 
 namespace talven {

@@ -67,18 +67,25 @@ std::string ProgramHarness::ScreenText() const {
   return text;
 }
 
-ExecutableRun RunExecutable(const std::string& program, std::string_view input,
-                            const ScopedTempDir& dir) {
-  const auto& d = dir.path();
+ExecutableRun RunWithPrinter(const std::string& program, const std::string& printer,
+                             std::string_view input, const ScopedTempDir& dir,
+                             const std::string& settings) {
+  const std::string d = dir.path().string();
   dir.WriteFile(".stdin", input);
-  std::string command = "cd '" + d.string() + "' && TALVEN_PRINTER='" + (d / ".printer").string() +
-                        "' TALVEN_DRIVE_B='" + d.string() + "' '" TALVEN_BIN_DIR "/'" + program +
+  std::string command = "cd '" + d + "' && " + settings + "TALVEN_DRIVE_B='" + d +
+                        "' TALVEN_PRINTER='" + printer + "' '" TALVEN_BIN_DIR "/'" + program +
                         " < .stdin > .stdout 2> .stderr";
   int raw = std::system(command.c_str());
   ExecutableRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.out = dir.ReadFile(".stdout");
   run.err = dir.ReadFile(".stderr");
+  return run;
+}
+
+ExecutableRun RunExecutable(const std::string& program, std::string_view input,
+                            const ScopedTempDir& dir) {
+  ExecutableRun run = RunWithPrinter(program, (dir.path() / ".printer").string(), input, dir);
   run.printed = dir.ReadFile(".printer");
   if (run.printed == "<missing>") run.printed.clear();
   return run;

@@ -79,9 +79,16 @@ struct ExecutableRun {
 /// it still runs then.
 int WaitForChild(pid_t pid, int timeout_ms);
 
-/// Runs bin/`program` (a name, optionally followed by arguments) of the build folder in `dir` with
-/// `input` on standard input, standard output to a file, TALVEN_PRINTER set to a file in `dir` and
-/// TALVEN_DRIVE_B to `dir`.
+/// Runs bin/`program` (a name, optionally followed by arguments) of the build folder in `dir`
+/// (which also stands for drive B:) with `input` on standard input and TALVEN_PRINTER set to
+/// `printer`; `settings` are further shell assignments put before the command (each ending with
+/// a blank). Catches standard output and error; `printed` stays empty (the printer is wherever
+/// `printer` says).
+ExecutableRun RunWithPrinter(const std::string& program, const std::string& printer,
+                             std::string_view input, const ScopedTempDir& dir,
+                             const std::string& settings = "");
+
+/// RunWithPrinter with the printer a file in `dir`, whose bytes are `printed`.
 ExecutableRun RunExecutable(const std::string& program, std::string_view input,
                             const ScopedTempDir& dir);
 
