@@ -5,6 +5,7 @@
 
 #include "pcl_interpreter.h"
 #include "pcl_parser.h"
+#include "power_on_page.h"
 #include "recording_canvas.h"
 
 namespace talven::preview {
@@ -13,11 +14,9 @@ namespace {
 using testing::RecordingCanvas;
 using namespace std::string_literals;
 
-// Power-on state on letter paper: top margin 1/2 inch, 6 lines per inch, 10 characters per
-// inch; the first baseline lies 0.75 VMI below the top margin.
-constexpr double kTop = 150;
-constexpr double kFirstBaseline = kTop + 37.5;
-constexpr double kLeftEdge = 75;  // logical page on the paper
+using testing::kFirstBaseline;
+using testing::kLeftEdge;
+using testing::kTop;
 
 const FontMap kFonts = {
     {5, {true, 10, 30, 3, "DejaVu Serif"}},

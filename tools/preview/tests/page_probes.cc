@@ -7,12 +7,10 @@
 #include "cairo_canvas.h"
 #include "fixture_streams.h"
 #include "pcl_interpreter.h"
+#include "power_on_page.h"
 
 namespace talven::preview::testing {
 namespace {
-
-constexpr int kLeftEdge = 75;  // the logical page on letter paper
-constexpr int kTop = 150;      // the default top margin
 
 const FontMap kFonts = {
     {5, {true, 10, 30, 3, "DejaVu Serif"}},

@@ -12,6 +12,7 @@
 
 #include "fixture_streams.h"
 #include "pcl_interpreter.h"
+#include "power_on_page.h"
 #include "recording_canvas.h"
 
 namespace talven::preview {
@@ -108,7 +109,7 @@ TEST(FixtureBytesTest, LabelReportTextIsMovedToTheNextChannelLine) {
 
 // ---- On the page (letter paper, logical page 75 dots in from the left edge) ----
 
-constexpr double kLeftEdge = 75;
+using testing::kLeftEdge;
 
 const FontMap kFonts = {
     {5, {true, 10, 30, 3, "DejaVu Serif"}},  // a title font

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pcl_interpreter.h"
+#include "power_on_page.h"
 #include "recording_canvas.h"
 
 namespace talven::preview {
@@ -14,9 +15,9 @@ namespace {
 using testing::RecordingCanvas;
 using namespace std::string_literals;
 
-constexpr double kTop = 150;
-constexpr double kFirstBaseline = kTop + 37.5;
-constexpr double kLeftEdge = 75;
+using testing::kFirstBaseline;
+using testing::kLeftEdge;
+using testing::kTop;
 
 struct Drawn {
   explicit Drawn(const std::string& stream) : interpreter(canvas, kLetter, {}) {

@@ -11,6 +11,7 @@
 #include "page_output.h"
 #include "page_probes.h"
 #include "pcl_interpreter.h"
+#include "power_on_page.h"
 
 namespace talven::preview {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using namespace testing;
 using namespace std::string_literals;
 
-constexpr int kLeftEdge = 75;
+using testing::kLeftEdge;
 
 PixelPage OnlyPage(const std::string& stream, bool grid = false) {
   auto pages = RenderPages(stream, grid);
