@@ -14,6 +14,7 @@
 
 #include "common/run_error.h"
 #include "platform/errno_map.h"
+#include "platform/held_stop_signals.h"
 
 namespace talven {
 namespace {
@@ -96,23 +97,6 @@ std::string RandomLetters() {
   for (unsigned char b : bytes) letters.push_back(kLetters[b % (sizeof kLetters - 1)]);
   return letters;
 }
-
-// The stop signals are held back while a new version exists, and delivered when it is gone.
-class HeldStopSignals {
- public:
-  HeldStopSignals() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, signal_number);
-    sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~HeldStopSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  HeldStopSignals(const HeldStopSignals&) = delete;
-  HeldStopSignals& operator=(const HeldStopSignals&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 class ReplacingWriter : public DiskWriter {
  public:

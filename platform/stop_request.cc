@@ -6,12 +6,11 @@
 
 #include <cerrno>
 
+#include "platform/held_stop_signals.h"
 #include "platform/interrupted.h"
 
 namespace talven {
 namespace {
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Read by signal handlers, so plain globals.
 int g_pipe[2] = {-1, -1};

@@ -2,7 +2,6 @@
 // directory listing, so that the label maker can read it as B:KWF.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/held_stop_signals.h"
 #include "talven_version.h"
 #include "tools/talven_dir/directory_reader.h"
 #include "tools/talven_dir/listing_format.h"
@@ -79,14 +79,8 @@ bool WriteBeside(const std::string& output, const std::string& text, std::string
 
 // The stop signals wait until the temporary file is gone, so that they never leave it behind.
 bool WriteListing(const std::string& output, const std::string& text, std::string* message) {
-  sigset_t held;
-  sigset_t previous;
-  sigemptyset(&held);
-  for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, signal_number);
-  sigprocmask(SIG_BLOCK, &held, &previous);
-  bool written = WriteBeside(output, text, message);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  return written;
+  talven::HeldStopSignals held;
+  return WriteBeside(output, text, message);
 }
 
 }  // namespace
