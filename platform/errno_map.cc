@@ -43,4 +43,31 @@ int FileErrorNumber(int errno_value, bool in_path) {
   }
 }
 
+const char* FileErrorText(int error_number) {
+  switch (error_number) {
+    case err::kFileNotFound:
+      return "file not found";
+    case err::kPathNotFound:
+      return "a folder on the way is missing";
+    case err::kAccessDenied:
+      return "access denied (no permission, or not a regular file)";
+    case err::kWriteProtected:
+      return "the file system is read-only";
+    case err::kDiskFull:
+      return "the disk is full";
+    case err::kDeviceIo:
+      return "input/output error";
+    case err::kTooManyFiles:
+      return "too many open files";
+    case err::kOutOfMemory:
+      return "out of memory";
+    case err::kBadFileName:
+      return "bad file name";
+    case err::kDiskNotReady:
+      return "the disk is not ready";
+    default:
+      return "the file could not be written";
+  }
+}
+
 }  // namespace talven
