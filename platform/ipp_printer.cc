@@ -111,7 +111,7 @@ class Connection {
  private:
   static int OnIdle(http_t*, void* data) {
     auto* self = static_cast<Connection*>(data);
-    if (PendingStopSignal() != 0) {
+    if (StopEndsWaits()) {
       self->stopped_ = true;
       return 0;
     }
@@ -196,7 +196,7 @@ class IppDestination : public JobDestination {
   PrinterStatus Open(std::string* reason) override {
     Failure failure;
     if (!Ask(&failure)) {
-      if (PendingStopSignal() != 0) ThrowIfStopRequested();
+      if (StopEndsWaits()) ThrowIfStopRequested();
       *reason = failure.reason;
       return failure.status;
     }
@@ -237,7 +237,7 @@ class IppDestination : public JobDestination {
     for (bool told = false;; told = true) {
       failure = Failure{};
       sent = Send(document, &job_id, &failure);
-      if (sent || !failure.busy || PendingStopSignal() != 0) break;
+      if (sent || !failure.busy || StopEndsWaits()) break;
       if (!told)
         note(name_ + ": the printer is busy with another job; the job waits (Ctrl-C gives up)");
       pollfd wake{StopWakeFd(), POLLIN, 0};

@@ -609,6 +609,28 @@ TEST_F(DriverlessTest, AStopSignalEndsTheWaitForAPrinterThatDoesNotAnswer) {
   EXPECT_LT(run.seconds, 6.0);
 }
 
+// Ctrl-C in the dialogue ends the program, and its job is still sent, as to a CUPS queue: also
+// when the printer is busy with another job and the job has to wait for it.
+TEST_F(DriverlessTest, AJobStoppedByCtrlCInTheDialogueIsStillSent) {
+  testing::DriverlessPrinter printer("application/vnd.hp-PCL");
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string merlox;
+  for (int i = 1; i <= 150; ++i) merlox += "&l" + std::to_string(i) + "D\r\n";
+  dir.WriteFile("MERLOX", merlox);
+  // A font pitch sent, then a number outside the list: SIGINT comes in the pause that follows.
+  run = RunProgram("TARRIN", "34\n10\n200\n", printer.uri(), dir, kFontMap,
+                   "timeout --preserve-status -s INT 1 env ");
+  EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
+  EXPECT_NE(run.err.find("request id is TalvenTest-2 (1 file(s))"), std::string::npos) << run.err;
+  const auto jobs = printer.Jobs();
+  ASSERT_EQ(jobs.size(), 2u) << printer.Logs();
+  std::ifstream job(jobs[1], std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(job), {}), "\x1b(s10H");
+}
+
 // ---- cups-pdf:QUEUE against a real scheduler whose queue leads to a driverless printer ----
 
 TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) {

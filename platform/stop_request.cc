@@ -64,6 +64,8 @@ void ThrowIfStopRequested() {
   if (int signal_number = g_signal) throw Interrupted(signal_number);
 }
 
+bool StopEndsWaits() { return g_signal != 0 && !g_at_once; }
+
 void SetStopLastResort(void (*last_resort)()) { g_last_resort = last_resort; }
 
 void StopAtOnceFromNowOn() { g_at_once = 1; }

@@ -24,6 +24,11 @@ int PendingStopSignal();
 int StopWakeFd();
 /// Throws `Interrupted` when a stop signal has been noted.
 void ThrowIfStopRequested();
+/// True when a wait is to give up for a stop: a stop signal was noted while the dialogue ran.
+/// Once the dialogue is over (`StopAtOnceFromNowOn`) the hand-over of the run's job is no wait
+/// that the stop that ended the dialogue may cut short: the job is still sent, as the file
+/// target keeps the bytes; a new signal ends the program on the spot instead.
+bool StopEndsWaits();
 /// Sets the async-signal-safe function that gives the terminal back when a signal ends the
 /// program on the spot; null for none.
 void SetStopLastResort(void (*last_resort)());
