@@ -37,7 +37,7 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const std::string& cod
       esc_wait_ms_(esc_wait_ms),
       guard_(in_fd, out_fd),
       glyphs_(GlyphFormsFor(codeset)),
-      decoder_(IsUtf8(codeset)) {
+      keys_(in_fd, IsUtf8(codeset), esc_wait_ms) {
   if (!guard_.ok()) return;
   int row = 0;
   int column = 0;
@@ -77,7 +77,7 @@ void TerminalFrontEnd::FindCursor(int* row, int* column, int* height, int* width
     bytes.append(buffer, static_cast<size_t>(got));
   }
   // Keys typed before the program asked are kept for its first entry.
-  decoder_.Feed(bytes, keys_);
+  keys_.Feed(bytes);
 }
 
 void TerminalFrontEnd::Emit(std::string_view codes) {
@@ -127,10 +127,9 @@ void TerminalFrontEnd::End() { Draw(); }
 // Reads what the terminal sent, waiting up to `timeout_ms` (-1: until something happens); 0
 // only looks whether keys have come. True when keys were read.
 bool TerminalFrontEnd::ReadKeys(int timeout_ms) {
-  pollfd fds[3] = {{in_fd_, POLLIN, 0}, {guard_.wake_fd(), POLLIN, 0}, {StopWakeFd(), POLLIN, 0}};
-  int ready = poll(fds, 3, timeout_ms);
+  // A resize wakes the wait too, through the guard's descriptor.
+  bool read = keys_.Read(timeout_ms, guard_.wake_fd());
   guard_.DrainWake();
-  ThrowIfStopRequested();
   if (guard_.TakeResize()) {
     int height = 0;
     int width = 0;
@@ -138,58 +137,34 @@ bool TerminalFrontEnd::ReadKeys(int timeout_ms) {
     Emit(renderer_->Resize(height, width));
     Draw();
   }
-  if (ready == 0) {
-    if (timeout_ms > 0) decoder_.Timeout(keys_);
-    return false;
-  }
-  if (ready < 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
-  char buffer[4096];
-  ssize_t got = read(in_fd_, buffer, sizeof buffer);
-  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
-  if (got <= 0) {
-    // End of file, or EIO once the terminal has hung up.
-    decoder_.Timeout(keys_);
-    input_ended_ = true;
-    return false;
-  }
-  decoder_.Feed(std::string_view(buffer, static_cast<size_t>(got)), keys_);
-  return true;
+  return read;
 }
 
 Key TerminalFrontEnd::Next() {
   for (;;) {
     ThrowIfStopRequested();
-    if (renderer_->too_small() && !input_ended_) {
+    if (renderer_->too_small() && !keys_.ended()) {
       // Keys typed meanwhile are kept for when the dialogue can be seen again.
       Draw();
-      ReadKeys(decoder_.waiting() ? esc_wait_ms_ : -1);
+      ReadKeys(keys_.wait_ms());
       continue;
     }
-    if (next_key_ < keys_.size()) {
-      Key key = keys_[next_key_++];
-      if (next_key_ == keys_.size()) {
-        keys_.clear();
-        next_key_ = 0;
-      }
+    Key key;
+    if (keys_.Take(&key)) {
       // A character the line editor cannot take is ignored, but not silently.
       if (key.kind == Key::Kind::kOther && key.printable) Beep();
       return key;
     }
-    if (decoder_.interrupted()) throw Interrupted(SIGINT);
-    if (input_ended_) return {Key::Kind::kEndOfInput};
+    if (keys_.interrupted()) throw Interrupted(SIGINT);
+    if (keys_.ended()) return {Key::Kind::kEndOfInput};
     // Keys of the same burst are taken before the screen is drawn.
     if (dirty_ && ReadKeys(0)) continue;
     Show();
-    ReadKeys(decoder_.waiting() ? esc_wait_ms_ : -1);
+    ReadKeys(keys_.wait_ms());
   }
 }
 
-void TerminalFrontEnd::DiscardPending() {
-  tcflush(in_fd_, TCIFLUSH);
-  keys_.clear();
-  next_key_ = 0;
-  decoder_.Reset();
-}
+void TerminalFrontEnd::DiscardPending() { keys_.Discard(); }
 
 void TerminalFrontEnd::Finish() {
   if (finished_) return;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/front_end.h"
-#include "platform/key_decoder.h"
 #include "platform/terminal_glyphs.h"
 #include "platform/terminal_guard.h"
+#include "platform/terminal_keys.h"
 #include "platform/terminal_renderer.h"
 
 namespace talven {
@@ -64,10 +64,7 @@ class TerminalFrontEnd : public FrontEnd, private KeySource, private Display, pr
   int esc_wait_ms_;
   TerminalGuard guard_;
   GlyphForms glyphs_;
-  KeyDecoder decoder_;
-  std::vector<Key> keys_;
-  size_t next_key_ = 0;
-  bool input_ended_ = false;
+  TerminalKeys keys_;
   bool finished_ = false;
   bool dirty_ = false;  // the model has changed since the terminal was last drawn
   int start_row_ = 0;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/front_end.h"
-#include "platform/key_decoder.h"
 #include "platform/stream_front_end.h"
 #include "platform/terminal_guard.h"
+#include "platform/terminal_keys.h"
 
 namespace talven {
 
@@ -32,14 +32,9 @@ class PlainTerminalFrontEnd : public FrontEnd, private KeySource {
   Key Next() override;
   void DiscardPending() override;
 
-  int in_fd_;
-  int esc_wait_ms_;
   TerminalGuard guard_;
   TranscriptDisplay display_;
-  KeyDecoder decoder_;
-  std::vector<Key> keys_;
-  size_t next_key_ = 0;
-  bool input_ended_ = false;
+  TerminalKeys keys_;
   bool finished_ = false;
 };
 
