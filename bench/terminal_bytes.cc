@@ -22,7 +22,7 @@
 #include <string>
 
 #include "common/screen.h"
-#include "platform/terminal_renderer.h"
+#include "platform/terminal/terminal_renderer.h"
 
 namespace talven {
 namespace {

@@ -8,7 +8,7 @@
 #include "cmdsend/parameter_commands.h"
 #include "cmdsend/programs.h"
 #include "cmdsend/tarrin_test_support.h"
-#include "platform/posix_disk.h"
+#include "platform/files/posix_disk.h"
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "disklabel/label_test_support.h"
-#include "platform/posix_disk.h"
+#include "platform/files/posix_disk.h"
 #include "testing/program_harness.h"
 
 namespace talven::disklabel {

@@ -8,7 +8,7 @@
 #include "disklabel/label_test_support.h"
 #include "disklabel/programs.h"
 #include "disklabel/settings_file.h"
-#include "platform/posix_disk.h"
+#include "platform/files/posix_disk.h"
 #include "testing/program_harness.h"
 
 namespace talven::disklabel {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/posix_disk.h"
+#include "platform/files/posix_disk.h"
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 

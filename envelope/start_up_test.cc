@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_disk.h"
+#include "platform/files/posix_disk.h"
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 

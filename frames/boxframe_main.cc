@@ -1,5 +1,5 @@
 #include "frames/programs.h"
-#include "platform/program_main.h"
+#include "platform/process/program_main.h"
 
 int main(int argc, char** argv) {
   return talven::RunProgram(

@@ -20,6 +20,8 @@ for target in "${targets[@]}"; do
   exe=$(find "$dir/bin" -name "$target" -type f | head -n 1)
   seeds=()
   [[ -d "$root/fuzz/seeds/$target" ]] && seeds=("$root/fuzz/seeds/$target")
-  "$exe" -max_total_time="$seconds" -max_len=4096 -print_final_stats=0 "$corpus" "${seeds[@]}" \
+  dict=()
+  [[ -f "$root/fuzz/$target.dict" ]] && dict=(-dict="$root/fuzz/$target.dict")
+  "$exe" -max_total_time="$seconds" -max_len=4096 -print_final_stats=0 "${dict[@]}" "$corpus" "${seeds[@]}" \
     2>&1 | tail -n 3
 done

@@ -1,4 +1,4 @@
-#include "platform/program_main.h"
+#include "platform/process/program_main.h"
 #include "rulers/programs.h"
 
 int main(int argc, char** argv) {

@@ -12,7 +12,7 @@
 #include "common/run_program.h"
 #include "common/screen.h"
 #include "common/text_file.h"
-#include "platform/posix_disk.h"
+#include "platform/files/posix_disk.h"
 #include "testing/fakes.h"
 
 namespace talven::testing {

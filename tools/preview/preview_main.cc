@@ -3,11 +3,11 @@
 #include <string_view>
 #include <vector>
 
-#include "preview_options.h"
-#include "release_font_caches.h"
-#include "run_preview.h"
+#include "render/release_font_caches.h"
+#include "render/temporary_files.h"
 #include "talven_version.h"
-#include "temporary_files.h"
+#include "tools/preview/preview_options.h"
+#include "tools/preview/run_preview.h"
 
 namespace {
 

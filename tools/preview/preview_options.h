@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "paper.h"
+#include "render/paper.h"
 
 namespace talven::preview {
 

@@ -1,15 +1,15 @@
-#include "run_preview.h"
+#include "tools/preview/run_preview.h"
 
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 
-#include "cairo_canvas.h"
-#include "font_map.h"
-#include "page_output.h"
-#include "pcl_interpreter.h"
-#include "pcl_parser.h"
+#include "render/cairo_canvas.h"
+#include "render/font_map.h"
+#include "render/page_output.h"
+#include "render/pcl_interpreter.h"
+#include "render/pcl_parser.h"
 
 namespace talven::preview {
 namespace {

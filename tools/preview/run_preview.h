@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "preview_options.h"
+#include "tools/preview/preview_options.h"
 
 namespace talven::preview {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/held_stop_signals.h"
+#include "platform/signals/held_stop_signals.h"
 #include "talven_version.h"
 #include "tools/talven_dir/directory_reader.h"
 #include "tools/talven_dir/listing_format.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "disklabel/directory_listing.h"
-#include "platform/posix_disk.h"
+#include "platform/files/posix_disk.h"
 #include "testing/program_harness.h"
 #include "tools/talven_dir/dos_names.h"
 #include "tools/talven_dir/listing_format.h"

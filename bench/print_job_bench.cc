@@ -1,0 +1,123 @@
+// The time from a program's last printer statement to its job accepted by a local driverless
+// printer (ippeveprinter in private namespaces, as the tests start it), for each way a job goes:
+// the bytes unchanged, the pages drawn as PDF, and as PWG raster. Also the pdf: file printer.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/printers/ipp_printer.h"
+#include "platform/printers/job_port.h"
+#include "platform/printers/pdf_target.h"
+#include "platform/printers/pwg_raster.h"
+#include "render/release_font_caches.h"
+#include "render/render_to_memory.h"
+#include "testing/driverless_printer.h"
+#include "testing/fixture_streams.h"
+
+namespace talven {
+namespace {
+
+namespace fixtures = preview::testing;
+
+RenderSettings RulerFonts() {
+  RenderSettings settings;
+  settings.fonts = {{12, {true, 10, 14, 0, "DejaVu Sans"}}, {5, {true, 10, 30, 3, "DejaVu Serif"}}};
+  return settings;
+}
+
+std::string StreamOf(int which) {
+  return which == 0 ? fixtures::MirelaStream("12", "")
+                    : fixtures::VeldraTitleLabelStream("ABC", "5", "0");
+}
+
+// Each iteration gets a printer of its own (started outside the timing), so that no job waits
+// for the printer to finish the one before.
+void BM_JobToDriverlessPrinter(benchmark::State& state, const char* formats) {
+  if (!testing::InPrivateNetwork()) {
+    state.SkipWithError("needs root and unshare for private namespaces");
+    return;
+  }
+  const std::string stream = StreamOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto printer = std::make_unique<testing::DriverlessPrinter>(formats, 0);
+    if (!printer->ready()) {
+      state.SkipWithError("the printer did not start");
+      return;
+    }
+    IppAddress address;
+    std::string error;
+    ParseIppAddress(printer->uri(), &address, &error);
+    JobPort port(MakeIppDestination(printer->uri(), address, "BENCH", RulerFonts()),
+                 [](const std::string&) {});
+    port.Write(stream);  // the first statement asks the printer what it takes
+    state.ResumeTiming();
+    std::string message;
+    if (!port.Finish(&message)) state.SkipWithError(message.c_str());
+    state.PauseTiming();
+    printer.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK_CAPTURE(BM_JobToDriverlessPrinter, pcl, "application/vnd.hp-PCL")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(BM_JobToDriverlessPrinter, pdf, "application/pdf")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(BM_JobToDriverlessPrinter, pwg_raster, "image/pwg-raster")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+
+void BM_PdfFile(benchmark::State& state) {
+  const std::string stream = StreamOf(static_cast<int>(state.range(0)));
+  const auto path = std::filesystem::temp_directory_path() / "talven-bench.pdf";
+  for (auto _ : state) {
+    JobPort port(MakePdfDestination(path.string(), RulerFonts()), [](const std::string&) {});
+    port.Write(stream);
+    std::string message;
+    if (!port.Finish(&message)) state.SkipWithError(message.c_str());
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_PdfFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The two halves of a raster job: drawing the page in grey, and encoding it.
+void BM_DrawGreyPage(benchmark::State& state) {
+  const std::string stream = StreamOf(0);
+  preview::RenderSummary summary;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        preview::RenderGrey(stream, preview::kLetter, RulerFonts().fonts, 300, &summary));
+  }
+}
+BENCHMARK(BM_DrawGreyPage)->Unit(benchmark::kMillisecond);
+
+void BM_EncodePwgPage(benchmark::State& state) {
+  preview::RenderSummary summary;
+  const auto pages =
+      preview::RenderGrey(StreamOf(0), preview::kLetter, RulerFonts().fonts, 300, &summary);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EncodePwgRaster(pages, 300, PwgType::kBlack1, "na_letter_8.5x11in"));
+  }
+}
+BENCHMARK(BM_EncodePwgPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace talven
+
+int main(int argc, char** argv) {
+  talven::testing::EnterPrivateNetwork(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  talven::preview::ReleaseFontCaches();
+  return 0;
+}

@@ -1,0 +1,51 @@
+#include "platform/printers/cups_port.h"
+
+namespace talven {
+
+bool CheckCupsQueueName(std::string_view queue, std::string* error) {
+  // The characters CUPS does not allow in a queue or instance name.
+  constexpr std::string_view kNotInNames = " \\#'\",?@";
+  size_t slash = queue.find('/');
+  std::string_view name = queue.substr(0, slash);
+  std::string_view instance = slash == std::string_view::npos ? "" : queue.substr(slash + 1);
+  if (slash != std::string_view::npos && (name.empty() || instance.empty())) {
+    *error = "a queue instance is written cups:QUEUE/INSTANCE";
+    return false;
+  }
+  for (char c : queue) {
+    if (c == '/') continue;
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f ||
+        kNotInNames.find(c) != std::string_view::npos) {
+      *error = "a queue name has no blanks, control characters or any of \\#'\",?@";
+      return false;
+    }
+  }
+  if (instance.find('/') != std::string_view::npos) {
+    *error = "a queue instance is written cups:QUEUE/INSTANCE";
+    return false;
+  }
+  return true;
+}
+
+CupsPort::CupsPort(std::string queue, std::string title, std::unique_ptr<PrintQueue> spooler)
+    : queue_(std::move(queue)), title_(std::move(title)), spooler_(std::move(spooler)) {}
+
+PortResult CupsPort::Write(std::string_view bytes) {
+  job_.append(bytes);
+  return {bytes.size(), PrinterStatus::kOk};
+}
+
+bool CupsPort::Finish(std::string* message) {
+  if (finished_ || job_.empty()) return true;
+  finished_ = true;
+  QueueReply reply = spooler_->Submit(queue_, title_, job_);
+  if (reply.accepted) {
+    *message = "request id is " + reply.request_id + " (1 file(s))";
+    return true;
+  }
+  *message = (queue_.empty() ? "cups: (the default queue)" : "cups:" + queue_) +
+             ": the print job was not accepted: " + reply.message;
+  return false;
+}
+
+}  // namespace talven

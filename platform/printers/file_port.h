@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "common/printer_port.h"
+#include "platform/terminal/wait_notice.h"
+
+namespace talven {
+
+/// A printer that is a regular file: bytes are appended, so the output of several programs follows
+/// one another as on paper. A file that cannot be opened or written fails the first byte.
+///
+/// Each run's job stays in one piece, as a spooler keeps it: from the first byte to the end of
+/// the run the port holds an exclusive lock (flock) on the file. A run that finds the file
+/// locked by another waits until that job ends, telling `notice` (when given) so; a stop
+/// request (Ctrl-C) ends the wait by throwing `Interrupted`. A file system without locks is
+/// written as before.
+class FilePort : public PrinterPort {
+ public:
+  explicit FilePort(std::string path, WaitNotice* notice = nullptr)
+      : path_(std::move(path)), notice_(notice) {}
+  ~FilePort() override;
+
+  PortResult Write(std::string_view bytes) override;
+
+ private:
+  void Open();
+  void WaitForLock();
+
+  std::string path_;
+  WaitNotice* notice_;
+  int fd_ = -1;
+  int open_errno_ = 0;
+};
+
+/// The printer status of a failed write to a file or device.
+PrinterStatus StatusOfWriteErrno(int errno_value);
+
+}  // namespace talven

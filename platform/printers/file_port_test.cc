@@ -1,0 +1,125 @@
+#include "platform/printers/file_port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/signals/interrupted.h"
+#include "platform/signals/stop_request.h"
+#include "testing/program_harness.h"
+
+namespace talven {
+namespace {
+
+using testing::ScopedTempDir;
+
+class RecordingNotice : public WaitNotice {
+ public:
+  void Begin(const std::string& text) override { events.push_back("begin " + text); }
+  void End() override { events.push_back("end"); }
+  std::vector<std::string> events;
+};
+
+// Another run's job on the printer file: the file opened and locked, as that run holds it.
+class OtherJob {
+ public:
+  explicit OtherJob(const std::string& path)
+      : fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) {
+    flock(fd_, LOCK_EX);
+  }
+  ~OtherJob() { End(); }
+  void Write(const std::string& bytes) {
+    EXPECT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void End() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+bool Locked(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  close(fd);
+  return locked;
+}
+
+TEST(FilePort, BytesAreAppendedAndTheFileIsLockedUntilTheEnd) {
+  ScopedTempDir dir;
+  const std::string path = (dir.path() / "LPT1.PRN").string();
+  dir.WriteFile("LPT1.PRN", "BEFORE");
+  {
+    FilePort port(path);
+    EXPECT_FALSE(Locked(path));  // nothing is held before the first byte
+    EXPECT_EQ(port.Write("\x1b(s10H").status, PrinterStatus::kOk);
+    EXPECT_TRUE(Locked(path));
+    EXPECT_EQ(port.Write("AB").accepted, 2u);
+  }
+  EXPECT_FALSE(Locked(path));
+  EXPECT_EQ(dir.ReadFile("LPT1.PRN"), "BEFORE\x1b(s10HAB");
+}
+
+TEST(FilePort, ARunWaitsForAnotherRunsJobAndSaysSo) {
+  ScopedTempDir dir;
+  const std::string path = (dir.path() / "LPT1.PRN").string();
+  OtherJob other(path);
+  other.Write("OTHER ");
+  std::thread finish([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    other.Write("JOB");
+    other.End();
+  });
+  RecordingNotice notice;
+  FilePort port(path, &notice);
+  EXPECT_EQ(port.Write("MINE").status, PrinterStatus::kOk);
+  finish.join();
+  EXPECT_EQ(port.Write(" TOO").status, PrinterStatus::kOk);
+  EXPECT_EQ(dir.ReadFile("LPT1.PRN"), "OTHER JOBMINE TOO");
+  ASSERT_EQ(notice.events.size(), 2u);
+  EXPECT_EQ(notice.events[0], "begin " + path +
+                                  ": waiting for another program's print job on this file to end "
+                                  "(Ctrl-C ends the wait)");
+  EXPECT_EQ(notice.events[1], "end");
+}
+
+TEST(FilePort, AStopRequestEndsTheWait) {
+  // A stop request stays for the rest of the process: the wait runs in a child of its own.
+  EXPECT_EXIT(
+      {
+        ScopedTempDir dir;
+        const std::string path = (dir.path() / "LPT1.PRN").string();
+        OtherJob other(path);
+        InstallStopHandlers();
+        RecordingNotice notice;
+        FilePort port(path, &notice);
+        std::thread ctrl_c([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          NoteStopSignal(SIGINT);
+        });
+        int code = 1;
+        try {
+          port.Write("MINE");
+        } catch (const Interrupted& interrupted) {
+          code = interrupted.signal_number() == SIGINT && notice.events.size() == 2 ? 3 : 2;
+        }
+        ctrl_c.join();
+        // Nothing was written, and nothing is written after the interrupted wait.
+        other.End();
+        if (port.Write("LATER").accepted != 0 || dir.ReadFile("LPT1.PRN") != "") code = 4;
+        std::exit(code);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
+}  // namespace talven

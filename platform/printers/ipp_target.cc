@@ -1,0 +1,113 @@
+#include "platform/printers/ipp_target.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace talven {
+namespace {
+
+bool Has(const std::vector<std::string>& list, std::string_view value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
+
+bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* error) {
+  IppAddress address;
+  std::string_view rest;
+  if (target.substr(0, 6) == "ipp://") {
+    rest = target.substr(6);
+  } else if (target.substr(0, 7) == "ipps://") {
+    address.tls = true;
+    rest = target.substr(7);
+  } else {
+    *error = "an IPP printer is written ipp://HOST[:PORT]/PATH or ipps://HOST[:PORT]/PATH";
+    return false;
+  }
+  const size_t slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  address.resource =
+      slash == std::string_view::npos ? "/ipp/print" : std::string(rest.substr(slash));
+  std::string_view port;
+  if (!authority.empty() && authority[0] == '[') {
+    const size_t close = authority.find(']');
+    if (close == std::string_view::npos) {
+      *error = "an IPv6 address needs its closing bracket";
+      return false;
+    }
+    address.host = authority.substr(1, close - 1);
+    std::string_view after = authority.substr(close + 1);
+    if (!after.empty() && after[0] != ':') {
+      *error = "only a port may follow the address";
+      return false;
+    }
+    if (!after.empty()) port = after.substr(1);
+  } else {
+    const size_t colon = authority.find(':');
+    address.host = authority.substr(0, colon);
+    if (colon != std::string_view::npos) port = authority.substr(colon + 1);
+  }
+  if (address.host.empty()) {
+    *error = "the printer's host name is missing";
+    return false;
+  }
+  const auto bad = [](unsigned char c) { return c <= ' ' || c >= 127; };
+  if (std::any_of(address.host.begin(), address.host.end(), bad) ||
+      std::any_of(address.resource.begin(), address.resource.end(), bad) ||
+      address.resource.find_first_of("?#") != std::string::npos) {
+    *error = "the printer's address holds a blank, a control character, '?' or '#'";
+    return false;
+  }
+  if (!port.empty() || authority.back() == ':') {
+    int value = 0;
+    const auto [end, result] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (result != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535) {
+      *error = "the port must be a number from 1 to 65535";
+      return false;
+    }
+    address.port = value;
+  }
+  const bool ipv6 = address.host.find(':') != std::string::npos;
+  address.uri = std::string(address.tls ? "ipps://" : "ipp://") +
+                (ipv6 ? "[" + address.host + "]" : address.host) + ":" +
+                std::to_string(address.port) + address.resource;
+  *parsed = std::move(address);
+  return true;
+}
+
+bool ChooseJobFormat(const PrinterFacts& facts, bool render, JobFormat* format, std::string* why) {
+  if (!render && Has(facts.formats, kPclFormat)) {
+    *format = {kPclFormat};
+    return true;
+  }
+  if (Has(facts.formats, kPdfFormat)) {
+    *format = {kPdfFormat};
+    return true;
+  }
+  const bool black = Has(facts.raster_types, "black_1");
+  const bool grey = Has(facts.raster_types, "sgray_8");
+  if (Has(facts.formats, kPwgFormat) && (black || grey) && !facts.raster_dpi.empty()) {
+    std::vector<int> dpi = facts.raster_dpi;
+    std::sort(dpi.begin(), dpi.end());
+    const auto at_least_300 = std::lower_bound(dpi.begin(), dpi.end(), 300);
+    const int chosen = at_least_300 != dpi.end() ? *at_least_300 : dpi.back();
+    if (chosen > 600) {
+      *why = "the printer takes raster pages only at " + std::to_string(chosen) +
+             " dpi or finer, more than these programs draw (600 dpi)";
+      return false;
+    }
+    *format = {kPwgFormat, chosen, black ? PwgType::kBlack1 : PwgType::kGrey8};
+    return true;
+  }
+  std::string formats;
+  for (const std::string& f : facts.formats) formats += (formats.empty() ? "" : ", ") + f;
+  *why = "the printer takes none of the formats these programs send (" +
+         std::string(render ? "" : std::string(kPclFormat) + ", ") + kPdfFormat + ", " +
+         kPwgFormat + " in black_1 or sgray_8); it takes " +
+         (formats.empty() ? std::string("nothing it names") : formats);
+  return false;
+}
+
+bool IsA4(const std::string& media) { return media.rfind("iso_a4_", 0) == 0; }
+
+}  // namespace talven

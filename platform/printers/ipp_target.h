@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/printers/pwg_raster.h"
+
+namespace talven {
+
+/// A printer spoken to over IPP: "ipp://HOST[:PORT]/PATH", or "ipps://..." over TLS; the port
+/// 631 when none is given, the path "/ipp/print" (IPP Everywhere's) when none is given; an IPv6
+/// address goes in brackets.
+struct IppAddress {
+  bool tls = false;
+  std::string host;
+  int port = 631;
+  std::string resource;
+  std::string uri;  ///< the printer's URI in requests
+};
+
+/// Reads an ipp:// or ipps:// target; false with `*error` saying why when it is not one.
+bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* error);
+
+/// What a printer says of itself that decides how a job is sent.
+struct PrinterFacts {
+  std::string name;                       ///< printer-name
+  std::vector<std::string> formats;       ///< document-format-supported
+  std::vector<int> raster_dpi;            ///< pwg-raster-document-resolution-supported, square only
+  std::vector<std::string> raster_types;  ///< pwg-raster-document-type-supported
+  std::string media;                      ///< media-default
+  bool accepting = true;                  ///< printer-is-accepting-jobs
+  std::string state_message;              ///< printer-state-message
+};
+
+inline constexpr const char* kPclFormat = "application/vnd.hp-PCL";
+inline constexpr const char* kPdfFormat = "application/pdf";
+inline constexpr const char* kPwgFormat = "image/pwg-raster";
+
+/// How a job goes to a printer.
+struct JobFormat {
+  std::string mime;  ///< one of the three formats above
+  int dpi = 0;       ///< for PWG raster
+  PwgType raster_type = PwgType::kBlack1;
+};
+
+/// The printer's own language when it takes it (not when `render` is set), else PDF, else PWG
+/// raster, 1-bit before 8-bit grey, at the lowest listed resolution of 300 dpi or more (else the
+/// highest), at most 600 dpi. False with `*why` when the printer takes none of them.
+bool ChooseJobFormat(const PrinterFacts& facts, bool render, JobFormat* format, std::string* why);
+
+/// Whether the printer's default media is A4 (else the pages are US letter).
+bool IsA4(const std::string& media);
+
+}  // namespace talven

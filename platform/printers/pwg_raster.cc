@@ -1,0 +1,133 @@
+#include "platform/printers/pwg_raster.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace talven {
+namespace {
+
+constexpr size_t kHeaderSize = 1796;
+
+// Byte offsets of the page header's fields that the suite fills in.
+enum HeaderField : size_t {
+  kMediaClass = 0,  // "PwgRaster"
+  kResolution = 276,
+  kPageSize = 352,  // in points
+  kWidth = 372,
+  kHeight = 376,
+  kBitsPerColor = 384,
+  kBitsPerPixel = 388,
+  kBytesPerLine = 392,
+  kColorSpace = 400,
+  kNumColors = 420,
+  kTotalPageCount = 452,
+  kCrossFeedTransform = 456,
+  kFeedTransform = 460,
+  kAlternatePrimary = 480,
+  kPageSizeName = 1732,
+};
+
+constexpr uint32_t kColorSpaceBlack = 3;
+constexpr uint32_t kColorSpaceGrey = 18;
+
+void PutNumber(std::string& header, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) header[offset + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+void PutText(std::string& header, size_t offset, const std::string& text) {
+  std::copy_n(text.begin(), std::min<size_t>(text.size(), 63), header.begin() + offset);
+}
+
+std::string PageHeader(const preview::PixelPage& page, int dpi, PwgType type, uint32_t count,
+                       const std::string& media, uint32_t bytes_per_line) {
+  std::string header(kHeaderSize, '\0');
+  const bool black = type == PwgType::kBlack1;
+  PutText(header, kMediaClass, "PwgRaster");
+  PutNumber(header, kResolution, dpi);
+  PutNumber(header, kResolution + 4, dpi);
+  PutNumber(header, kPageSize, static_cast<uint32_t>(page.width * 72 / dpi));
+  PutNumber(header, kPageSize + 4, static_cast<uint32_t>(page.height * 72 / dpi));
+  PutNumber(header, kWidth, page.width);
+  PutNumber(header, kHeight, page.height);
+  PutNumber(header, kBitsPerColor, black ? 1 : 8);
+  PutNumber(header, kBitsPerPixel, black ? 1 : 8);
+  PutNumber(header, kBytesPerLine, bytes_per_line);
+  PutNumber(header, kColorSpace, black ? kColorSpaceBlack : kColorSpaceGrey);
+  PutNumber(header, kNumColors, 1);
+  PutNumber(header, kTotalPageCount, count);
+  PutNumber(header, kCrossFeedTransform, 1);
+  PutNumber(header, kFeedTransform, 1);
+  PutNumber(header, kAlternatePrimary, 0xFFFFFF);
+  PutText(header, kPageSizeName, media);
+  return header;
+}
+
+// One line in the raster's own form: a line is a byte per unit (8 pixels of a 1-bit page, one
+// of a grey page); a run of 2 to 128 equal units is (count - 1, unit), a single unit is (0,
+// unit), and 2 to 128 units that differ from their next are (257 - count, the units).
+void AppendPackedLine(std::string_view line, std::string& out) {
+  size_t i = 0;
+  while (i < line.size()) {
+    size_t run = 1;
+    while (i + run < line.size() && run < 128 && line[i + run] == line[i]) ++run;
+    if (run > 1 || i + 1 == line.size()) {
+      out += static_cast<char>(run - 1);
+      out += line[i];
+      i += run;
+      continue;
+    }
+    size_t literal = 1;
+    while (i + literal < line.size() && literal < 128 &&
+           (i + literal + 1 == line.size() || line[i + literal] != line[i + literal + 1])) {
+      ++literal;
+    }
+    out += static_cast<char>(literal == 1 ? 0 : 257 - literal);
+    out.append(line.substr(i, literal));
+    i += literal;
+  }
+}
+
+std::string LineOf(const preview::PixelPage& page, int y, PwgType type, uint32_t bytes_per_line) {
+  std::string line(bytes_per_line, '\0');
+  const uint8_t* grey = page.grey.data() + static_cast<size_t>(y) * page.width;
+  if (type == PwgType::kGrey8) {
+    std::memcpy(line.data(), grey, page.width);
+    return line;
+  }
+  for (int x = 0; x < page.width; ++x) {
+    if (grey[x] < 128) line[x / 8] = static_cast<char>(line[x / 8] | (0x80 >> (x % 8)));
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string EncodePwgRaster(const std::vector<preview::PixelPage>& pages, int dpi, PwgType type,
+                            const std::string& media) {
+  std::string out = "RaS2";
+  for (const preview::PixelPage& page : pages) {
+    const uint32_t bytes_per_line =
+        type == PwgType::kBlack1 ? (page.width + 7) / 8 : static_cast<uint32_t>(page.width);
+    out += PageHeader(page, dpi, type, static_cast<uint32_t>(pages.size()), media, bytes_per_line);
+    if (page.height <= 0 || page.grey.size() < static_cast<size_t>(page.width) * page.height) {
+      continue;
+    }
+    std::string line = LineOf(page, 0, type, bytes_per_line);
+    std::string next;
+    for (int y = 0; y < page.height;) {
+      int repeat = 1;
+      while (y + repeat < page.height &&
+             (next = LineOf(page, y + repeat, type, bytes_per_line)) == line && repeat < 256) {
+        ++repeat;
+      }
+      out += static_cast<char>(repeat - 1);
+      AppendPackedLine(line, out);
+      y += repeat;
+      line.swap(next);
+    }
+  }
+  return out;
+}
+
+}  // namespace talven

@@ -1,0 +1,47 @@
+// The programs draw pages only for the printers that need it; cairo, fontconfig and the
+// libraries they need cost every start a few milliseconds when linked in, so the drawing is a
+// module that is loaded when a page is drawn.
+#include "platform/printers/render_module_loader.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+namespace talven {
+namespace {
+
+// The folder of the running program.
+std::string ProgramFolder() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return ".";
+  const std::string program(path, static_cast<size_t>(length));
+  const size_t slash = program.rfind('/');
+  return slash == std::string::npos ? "." : program.substr(0, slash);
+}
+
+}  // namespace
+
+const preview::RenderModule* LoadRenderModule(std::string* message) {
+  static std::string failure;
+  static const preview::RenderModule* module = []() -> const preview::RenderModule* {
+    const std::string path = ProgramFolder() + "/../" TALVEN_RENDER_MODULE_DIR "/talven_render.so";
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* reason = dlerror();
+      failure = "the drawing module could not be loaded: " + std::string(reason ? reason : path);
+      return nullptr;
+    }
+    using Entry = const preview::RenderModule* (*)();
+    const auto entry = reinterpret_cast<Entry>(dlsym(library, preview::kRenderModuleEntry));
+    if (!entry) {
+      failure = "the drawing module " + path + " is not this suite's";
+      return nullptr;
+    }
+    return entry();
+  }();
+  if (!module) *message = failure;
+  return module;
+}
+
+}  // namespace talven

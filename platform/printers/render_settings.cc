@@ -1,0 +1,62 @@
+#include "platform/printers/render_settings.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace talven {
+namespace {
+
+std::string DefaultFontMapPath(const char* xdg_config_home, const char* home) {
+  // An XDG_CONFIG_HOME that is not absolute is to be ignored.
+  if (xdg_config_home && xdg_config_home[0] == '/') {
+    return std::string(xdg_config_home) + "/talven/fonts.map";
+  }
+  if (home && *home) return std::string(home) + "/.config/talven/fonts.map";
+  return "";
+}
+
+}  // namespace
+
+bool LoadRenderSettings(const char* talven_fonts, const char* xdg_config_home, const char* home,
+                        RenderSettings* settings, std::string* error) {
+  const bool named = talven_fonts && *talven_fonts;
+  const std::string path = named ? talven_fonts : DefaultFontMapPath(xdg_config_home, home);
+  if (path.empty()) return true;
+  struct stat st;
+  if (!named && stat(path.c_str(), &st) != 0) return true;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "the font map " + path + " is not a readable file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), {});
+  if (!in.is_open() || in.bad()) {
+    *error = "the font map " + path + " cannot be read";
+    return false;
+  }
+  std::string why;
+  if (!preview::ParseFontMap(text, settings->fonts, why)) {
+    *error = "the font map " + path + ", " + why;
+    return false;
+  }
+  settings->fonts_file = path;
+  return true;
+}
+
+std::vector<std::string> UnknownFontNotes(const preview::RenderSummary& summary,
+                                          const RenderSettings& settings) {
+  std::vector<std::string> notes;
+  const std::string map = settings.fonts_file.empty()
+                              ? "the font map (there is none: see TALVEN_FONTS)"
+                              : "the font map " + settings.fonts_file;
+  for (const int id : summary.unknown_font_ids) {
+    notes.push_back("font ID " + std::to_string(id) + " is not in " + map +
+                    ": the font before it was kept");
+  }
+  return notes;
+}
+
+}  // namespace talven

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/font_map.h"
+#include "render/render_to_memory.h"  // the summary only: the drawing is a module
+
+namespace talven {
+
+/// How the printers that render draw soft fonts: the font map and the file it came from.
+struct RenderSettings {
+  preview::FontMap fonts;
+  std::string fonts_file;  ///< empty when there is none
+};
+
+/// Reads the font map from `talven_fonts` (TALVEN_FONTS) when set, else from
+/// `$XDG_CONFIG_HOME/talven/fonts.map` (`$HOME/.config/...` when XDG_CONFIG_HOME is unset),
+/// which may be missing. False with `*error` when the named map cannot be read or is malformed.
+bool LoadRenderSettings(const char* talven_fonts, const char* xdg_config_home, const char* home,
+                        RenderSettings* settings, std::string* error);
+
+/// The lines that tell the user which font IDs of a rendered run the map did not know.
+std::vector<std::string> UnknownFontNotes(const preview::RenderSummary& summary,
+                                          const RenderSettings& settings);
+
+}  // namespace talven

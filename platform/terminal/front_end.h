@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "common/display.h"
+#include "common/keyboard.h"
+#include "common/screen.h"
+#include "platform/terminal/wait_notice.h"
+
+namespace talven {
+
+/// The screen and keyboard a program talks to.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  virtual KeySource& keys() = 0;
+  virtual Display& display() = 0;
+  /// The screen row (from 0) where the program finds the cursor.
+  virtual int start_row() = 0;
+  /// Tells the front end the screen model it shows (before the program starts).
+  virtual void Attach(const Screen& /*screen*/) {}
+  /// Shows the screen as it now stands (before a pause).
+  virtual void Show() {}
+  /// Called once when the program ends, whichever way.
+  virtual void Finish() {}
+  /// Where a wait for something outside the program is shown over the dialogue's screen
+  /// without disturbing it; null when the front end has no place for it.
+  virtual WaitNotice* wait_notice() { return nullptr; }
+};
+
+/// The front end for standard input and output: a plain stream of keys and a transcript.
+std::unique_ptr<FrontEnd> MakeStreamFrontEnd();
+
+/// The terminal front end when standard input and output are a terminal that knows escape codes
+/// (TERM set and not "dumb"); the plain transcript with raw keys on a terminal that does not;
+/// else the stream one.
+std::unique_ptr<FrontEnd> MakeFrontEnd();
+
+}  // namespace talven

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/terminal/front_end.h"
+#include "platform/terminal/stream_front_end.h"
+#include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/terminal_keys.h"
+
+namespace talven {
+
+/// A terminal that knows no escape codes (TERM=dumb or no TERM): the plain transcript of the
+/// stream front end as output, but the keys still raw through the key decoder, so that the
+/// terminal echoes nothing itself and the program's echo is the only one.
+class PlainTerminalFrontEnd : public FrontEnd, private KeySource {
+ public:
+  /// `utf8`: the terminal sends characters beyond ASCII as UTF-8.
+  PlainTerminalFrontEnd(int in_fd, int out_fd, bool utf8, int esc_wait_ms);
+  ~PlainTerminalFrontEnd() override { Finish(); }
+
+  /// False when `in_fd` could not be put into raw mode.
+  bool ok() const { return guard_.ok(); }
+
+  KeySource& keys() override { return *this; }
+  Display& display() override { return display_; }
+  int start_row() override { return 0; }
+  void Show() override { display_.Flush(); }
+  void Finish() override;
+
+ private:
+  Key Next() override;
+  void DiscardPending() override;
+
+  TerminalGuard guard_;
+  TranscriptDisplay display_;
+  TerminalKeys keys_;
+  bool finished_ = false;
+};
+
+}  // namespace talven

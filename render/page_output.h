@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "render/canvas.h"
+
+namespace talven::preview {
+
+/// Where drawn pages go. BeginPage hands out a cairo context whose user unit is one dot
+/// (1/300 inch) from the paper's top left corner; EndPage takes it back.
+class PageOutput {
+ public:
+  PageOutput() = default;
+  PageOutput(const PageOutput&) = delete;
+  PageOutput& operator=(const PageOutput&) = delete;
+  virtual ~PageOutput() = default;
+  virtual cairo_t* BeginPage(const PageFrame& frame) = 0;
+  virtual void EndPage(cairo_t* cr) = 0;
+  /// Makes the page a colour page, once colour is to be drawn on it, and returns the context to
+  /// draw on from then on (with the same transformation; `cr` is used up). Image pages start as
+  /// ink only, which a black-and-white page needs no more than; others are always in colour.
+  virtual cairo_t* UseColour(cairo_t* cr) { return cr; }
+  /// Completes the output; false (with error()) when anything could not be written. Files
+  /// appear under their final names only here, so a failed run leaves none half written.
+  virtual bool Close() = 0;
+  /// Names of the files written, in page order.
+  const std::vector<std::string>& files() const { return files_; }
+  const std::string& error() const { return error_; }
+
+ protected:
+  std::vector<std::string> files_;
+  std::string error_;
+};
+
+/// One PNG per page at `dpi`: OUTPUT itself for a single page, OUTPUT with "-1", "-2" ... before
+/// its suffix for several.
+class PngPages : public PageOutput {
+ public:
+  PngPages(std::string path, int dpi) : path_(std::move(path)), dpi_(dpi) {}
+  ~PngPages() override;
+  cairo_t* BeginPage(const PageFrame& frame) override;
+  void EndPage(cairo_t* cr) override;
+  cairo_t* UseColour(cairo_t* cr) override;
+  bool Close() override;
+
+ private:
+  std::string path_;
+  int dpi_;
+  std::vector<std::string> temporaries_;
+  bool closed_ = false;
+};
+
+/// All pages in one PDF file.
+class PdfDocument : public PageOutput {
+ public:
+  explicit PdfDocument(std::string path);
+  ~PdfDocument() override;
+  cairo_t* BeginPage(const PageFrame& frame) override;
+  void EndPage(cairo_t* cr) override;
+  bool Close() override;
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  FILE* file_ = nullptr;
+  cairo_surface_t* surface_ = nullptr;
+  int pages_ = 0;
+};
+
+/// A page kept in memory as grey levels (0 black to 255 white), for measuring; a colour page
+/// also keeps its colours.
+struct PixelPage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> grey;
+  std::vector<uint32_t> rgb;  ///< 0xRRGGBB per pixel; empty for a black-and-white page
+  /// Grey level at (x, y); white outside the page.
+  uint8_t At(int x, int y) const;
+  bool Inked(int x, int y) const { return At(x, y) < 128; }
+  /// Colour at (x, y) as 0xRRGGBB; white outside the page.
+  uint32_t Colour(int x, int y) const;
+};
+
+/// Pages kept in memory at `dpi`.
+class MemoryPages : public PageOutput {
+ public:
+  explicit MemoryPages(int dpi = 300) : dpi_(dpi) {}
+  cairo_t* BeginPage(const PageFrame& frame) override;
+  void EndPage(cairo_t* cr) override;
+  cairo_t* UseColour(cairo_t* cr) override;
+  bool Close() override { return true; }
+  const std::vector<PixelPage>& pages() const { return pages_; }
+
+ private:
+  int dpi_;
+  std::vector<PixelPage> pages_;
+};
+
+}  // namespace talven::preview

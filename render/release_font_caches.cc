@@ -1,0 +1,13 @@
+#include "render/release_font_caches.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+namespace talven::preview {
+
+void ReleaseFontCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+}  // namespace talven::preview

@@ -1,0 +1,88 @@
+#include "render/render_to_memory.h"
+
+#include <cairo-pdf.h>
+
+#include "render/cairo_canvas.h"
+
+namespace talven::preview {
+namespace {
+
+constexpr double kPointsPerDot = 72.0 / 300.0;
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+/// All pages in one PDF document in memory, complete once Close() returned true.
+class PdfInMemory : public PageOutput {
+ public:
+  ~PdfInMemory() override {
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+  }
+
+  cairo_t* BeginPage(const PageFrame& frame) override {
+    const double width = frame.paper_width * kPointsPerDot;
+    const double height = frame.paper_height * kPointsPerDot;
+    if (surface_ == nullptr) {
+      surface_ = cairo_pdf_surface_create_for_stream(AppendToString, &bytes_, width, height);
+    } else {
+      cairo_pdf_surface_set_size(surface_, width, height);
+    }
+    cairo_t* cr = cairo_create(surface_);
+    cairo_scale(cr, kPointsPerDot, kPointsPerDot);
+    return cr;
+  }
+
+  void EndPage(cairo_t* cr) override {
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+  }
+
+  bool Close() override {
+    if (surface_ == nullptr) return true;
+    cairo_surface_finish(surface_);
+    const cairo_status_t status = cairo_surface_status(surface_);
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    error_ = std::string("the PDF could not be made: ") + cairo_status_to_string(status);
+    bytes_.clear();
+    return false;
+  }
+
+  std::string& bytes() { return bytes_; }
+
+ private:
+  cairo_surface_t* surface_ = nullptr;
+  std::string bytes_;
+};
+
+void Draw(std::string_view stream, const Paper& paper, const FontMap& fonts, PageOutput& output,
+          RenderSummary* summary) {
+  CairoCanvas canvas(output, /*grid=*/false);
+  PclInterpreter interpreter(canvas, paper, fonts);
+  interpreter.Run(stream);
+  summary->pages = interpreter.pages();
+  summary->unknown_font_ids = interpreter.unknown_font_ids();
+}
+
+}  // namespace
+
+std::string RenderPdf(std::string_view stream, const Paper& paper, const FontMap& fonts,
+                      RenderSummary* summary) {
+  PdfInMemory output;
+  Draw(stream, paper, fonts, output, summary);
+  output.Close();
+  return std::move(output.bytes());
+}
+
+std::vector<PixelPage> RenderGrey(std::string_view stream, const Paper& paper, const FontMap& fonts,
+                                  int dpi, RenderSummary* summary) {
+  MemoryPages output(dpi);
+  Draw(stream, paper, fonts, output, summary);
+  output.Close();
+  return output.pages();
+}
+
+}  // namespace talven::preview

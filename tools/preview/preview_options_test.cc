@@ -1,0 +1,81 @@
+#include "tools/preview/preview_options.h"
+
+#include <gtest/gtest.h>
+
+namespace talven::preview {
+namespace {
+
+struct GoodLine {
+  std::vector<std::string> args;
+  std::string output;
+  int dpi;
+  bool a4;
+  bool grid;
+  std::string fonts;
+  int max_pages = 100;
+};
+
+class PreviewOptionsTest : public ::testing::TestWithParam<GoodLine> {};
+
+TEST_P(PreviewOptionsTest, Parses) {
+  const GoodLine& c = GetParam();
+  std::string error;
+  const auto options = ParsePreviewOptions(c.args, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->output, c.output);
+  EXPECT_EQ(options->dpi, c.dpi);
+  EXPECT_EQ(options->paper.width, c.a4 ? kA4.width : kLetter.width);
+  EXPECT_EQ(options->grid, c.grid);
+  EXPECT_EQ(options->fonts, c.fonts);
+  EXPECT_EQ(options->max_pages, c.max_pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, PreviewOptionsTest,
+    ::testing::Values(
+        GoodLine{{"LPT1.PRN"}, "LPT1.pdf", 300, false, false, ""},
+        GoodLine{{"dir.x/label"}, "dir.x/label.pdf", 300, false, false, ""},
+        GoodLine{{"label.prn", "-o", "label.png", "--grid"}, "label.png", 300, false, true, ""},
+        GoodLine{
+            {"--paper", "a4", "in", "--dpi=150", "-o", "OUT.PNG"}, "OUT.PNG", 150, true, false, ""},
+        GoodLine{{"in", "--fonts", "fonts.map"}, "in.pdf", 300, false, false, "fonts.map"},
+        GoodLine{{"in", "--max-pages", "3"}, "in.pdf", 300, false, false, "", 3},
+        GoodLine{{"in", "--max-pages=100000"}, "in.pdf", 300, false, false, "", 100000}));
+
+struct BadLine {
+  std::vector<std::string> args;
+  std::string error;
+};
+
+class PreviewOptionsErrorTest : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(PreviewOptionsErrorTest, Refuses) {
+  std::string error;
+  EXPECT_FALSE(ParsePreviewOptions(GetParam().args, error));
+  EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, PreviewOptionsErrorTest,
+    ::testing::Values(
+        BadLine{{}, "no input file"}, BadLine{{"a", "b"}, "more than one input file: b"},
+        BadLine{{"in", "-o", "x.jpg"}, "the output must end in .png or .pdf: x.jpg"},
+        BadLine{{"in", "--paper", "legal"}, "unknown paper \"legal\" (letter or a4)"},
+        BadLine{{"in", "--dpi", "1200"}, "--dpi needs a whole number from 25 to 600, not \"1200\""},
+        BadLine{{"in", "--dpi", "9x"}, "--dpi needs a whole number from 25 to 600, not \"9x\""},
+        BadLine{{"in", "-o"}, "option -o needs a value"},
+        BadLine{{"in", "--max-pages", "0"},
+                "--max-pages needs a whole number from 1 to 100000, not \"0\""},
+        BadLine{{"in", "--max-pages", "many"},
+                "--max-pages needs a whole number from 1 to 100000, not \"many\""},
+        BadLine{{"in", "--frobnicate"}, "unknown option --frobnicate"}));
+
+TEST(PreviewOptionsTest, HelpNeedsNoInput) {
+  std::string error;
+  const auto options = ParsePreviewOptions({"--help"}, error);
+  ASSERT_TRUE(options);
+  EXPECT_TRUE(options->help);
+}
+
+}  // namespace
+}  // namespace talven::preview
