@@ -25,7 +25,7 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-  using namespace talven::preview;
+  using namespace talven::render;
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s png|pdf PAGES [REPEATS [STREAM]]\n", argv[0]);
     return 2;

@@ -18,10 +18,10 @@
 namespace talven {
 namespace {
 
-namespace fixtures = preview::testing;
+namespace fixtures = render::testing;
 
-RenderSettings RulerFonts() {
-  RenderSettings settings;
+printers::RenderSettings RulerFonts() {
+  printers::RenderSettings settings;
   settings.fonts = {{12, {true, 10, 14, 0, "DejaVu Sans"}}, {5, {true, 10, 30, 3, "DejaVu Serif"}}};
   return settings;
 }
@@ -46,11 +46,12 @@ void BM_JobToDriverlessPrinter(benchmark::State& state, const char* formats) {
       state.SkipWithError("the printer did not start");
       return;
     }
-    IppAddress address;
+    printers::IppAddress address;
     std::string error;
     ParseIppAddress(printer->uri(), &address, &error);
-    JobPort port(MakeIppDestination(printer->uri(), address, "BENCH", RulerFonts()),
-                 [](const std::string&) {});
+    printers::JobPort port(
+        printers::MakeIppDestination(printer->uri(), address, "BENCH", RulerFonts()),
+        [](const std::string&) {});
     port.Write(stream);  // the first statement asks the printer what it takes
     state.ResumeTiming();
     std::string message;
@@ -80,7 +81,8 @@ void BM_PdfFile(benchmark::State& state) {
   const std::string stream = StreamOf(static_cast<int>(state.range(0)));
   const auto path = std::filesystem::temp_directory_path() / "talven-bench.pdf";
   for (auto _ : state) {
-    JobPort port(MakePdfDestination(path.string(), RulerFonts()), [](const std::string&) {});
+    printers::JobPort port(printers::MakePdfDestination(path.string(), RulerFonts()),
+                           [](const std::string&) {});
     port.Write(stream);
     std::string message;
     if (!port.Finish(&message)) state.SkipWithError(message.c_str());
@@ -92,20 +94,21 @@ BENCHMARK(BM_PdfFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // The two halves of a raster job: drawing the page in grey, and encoding it.
 void BM_DrawGreyPage(benchmark::State& state) {
   const std::string stream = StreamOf(0);
-  preview::RenderSummary summary;
+  render::RenderSummary summary;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        preview::RenderGrey(stream, preview::kLetter, RulerFonts().fonts, 300, &summary));
+        render::RenderGrey(stream, render::kLetter, RulerFonts().fonts, 300, &summary));
   }
 }
 BENCHMARK(BM_DrawGreyPage)->Unit(benchmark::kMillisecond);
 
 void BM_EncodePwgPage(benchmark::State& state) {
-  preview::RenderSummary summary;
+  render::RenderSummary summary;
   const auto pages =
-      preview::RenderGrey(StreamOf(0), preview::kLetter, RulerFonts().fonts, 300, &summary);
+      render::RenderGrey(StreamOf(0), render::kLetter, RulerFonts().fonts, 300, &summary);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(EncodePwgRaster(pages, 300, PwgType::kBlack1, "na_letter_8.5x11in"));
+    benchmark::DoNotOptimize(
+        printers::EncodePwgRaster(pages, 300, printers::PwgType::kBlack1, "na_letter_8.5x11in"));
   }
 }
 BENCHMARK(BM_EncodePwgPage)->Unit(benchmark::kMillisecond);
@@ -118,6 +121,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  talven::preview::ReleaseFontCaches();
+  talven::render::ReleaseFontCaches();
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "render/pcl_interpreter.h"
 #include "testing/fixture_streams.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 const FontMap kFonts = {{12, {true, 10, 14, 0, "DejaVu Sans"}}};
@@ -44,6 +44,6 @@ BENCHMARK(BM_RulerToPng)->Arg(300)->Arg(150)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RulerToPdf)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace talven::preview
+}  // namespace talven::render
 
 BENCHMARK_MAIN();

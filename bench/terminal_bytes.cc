@@ -101,7 +101,7 @@ class Rendered : public Display {
     if (scrolled) renderer.Scrolled();
   }
   void Clear() override { renderer.Cleared(); }
-  TerminalRenderer renderer;
+  terminal::TerminalRenderer renderer;
   Screen screen;
 };
 

@@ -2,7 +2,7 @@
 #include "platform/process/program_main.h"
 
 int main(int argc, char** argv) {
-  return talven::RunProgram(
+  return talven::process::RunProgram(
       argc, argv,
       {"TARRIN", "Sends single DeskJet commands chosen by their number in the command list."},
       talven::cmdsend::RunTarrin);

@@ -290,7 +290,7 @@ TEST(CommandList, EachReadingStartsAtEntryOneAndKeepsTheRest) {
   ScopedTempDir dir;
   std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  PosixDisk disk(dir.path().string());
+  files::PosixDisk disk(dir.path().string());
   TextFile file(disk);
   CommandList list;
 

@@ -27,7 +27,7 @@ class SettingsFileTest : public ::testing::Test {
   ~SettingsFileTest() override { std::filesystem::current_path(previous_); }
 
   ScopedTempDir dir_;
-  PosixDisk disk_{dir_.path().string()};
+  files::PosixDisk disk_{dir_.path().string()};
   TextFile file_{disk_};
 
  private:

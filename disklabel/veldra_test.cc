@@ -557,7 +557,7 @@ TEST(VeldraLabels, RepeatedListingLabelReadsTheListingAgain) {
   ListingChangesAtFirstFormFeed port(dir, ListingFile({ListingLine("NEW", "DOC")}));
   testing::ScriptedKeys keys(Answers({"", "1", "3", "", "ABC", "2", "Y", "", "q"}));
   testing::RecordingSleeper sleeper;
-  PosixDisk disk(dir.path().string());
+  files::PosixDisk disk(dir.path().string());
   Screen screen;
   Console console(screen, keys);
   PrinterChannel printer(port);

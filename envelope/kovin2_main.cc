@@ -2,7 +2,7 @@
 #include "platform/process/program_main.h"
 
 int main(int argc, char** argv) {
-  return talven::RunProgram(
+  return talven::process::RunProgram(
       argc, argv,
       {"KOVIN2",
        "Prints envelopes: a return address at the top and a recipient address of up to "

@@ -24,7 +24,7 @@ class RetaddFileTest : public ::testing::Test {
 
   ScopedTempDir dir_;
   std::filesystem::path previous_;
-  PosixDisk disk_{dir_.path().string()};
+  files::PosixDisk disk_{dir_.path().string()};
   TextFile file_{disk_};
 };
 

@@ -97,7 +97,7 @@ class StartUpTest : public ::testing::Test, public Display, public Sleeper {
   Console console_{screen_, keys_};
   RecordingPort port_;
   PrinterChannel printer_{port_};
-  PosixDisk disk_{dir_.path().string()};
+  files::PosixDisk disk_{dir_.path().string()};
   TextFile file_{disk_};
   Machine machine_{console_, printer_, file_, *this};
   EnvelopeJob job_;

@@ -2,7 +2,7 @@
 #include "platform/process/program_main.h"
 
 int main(int argc, char** argv) {
-  return talven::RunProgram(
+  return talven::process::RunProgram(
       argc, argv,
       {"FONTPICK", "Makes a soft font, named by its font ID, the printer's primary font."},
       talven::frames::RunFontpick);

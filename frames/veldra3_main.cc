@@ -2,7 +2,7 @@
 #include "platform/process/program_main.h"
 
 int main(int argc, char** argv) {
-  return talven::RunProgram(
+  return talven::process::RunProgram(
       argc, argv,
       {"VELDRA3",
        "Prints an empty divided label frame and leaves a soft font of your choice selected."},

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace talven::preview;
+using namespace talven::render;
 
 /// Checks every drawing call instead of drawing it.
 class CheckingCanvas : public Canvas {

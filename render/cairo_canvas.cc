@@ -7,7 +7,7 @@
 #include "common/cp437.h"
 #include "render/cell_shapes.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 constexpr const char* kFixedFamily = "DejaVu Sans Mono";
@@ -205,4 +205,4 @@ void CairoCanvas::DrawGrid(const PageFrame& frame) {
   cairo_restore(page_);
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

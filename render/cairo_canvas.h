@@ -10,7 +10,7 @@
 #include "render/page_output.h"
 #include "render/raster_strip.h"
 
-namespace talven::preview {
+namespace talven::render {
 
 /// Draws pages with cairo into a PageOutput (PNG files, a PDF file or memory).
 class CairoCanvas : public Canvas {
@@ -51,4 +51,4 @@ class CairoCanvas : public Canvas {
   std::map<std::tuple<std::string, bool>, double> natural_advance_;
 };
 
-}  // namespace talven::preview
+}  // namespace talven::render

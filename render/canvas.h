@@ -6,7 +6,7 @@
 
 #include "render/font_face.h"
 
-namespace talven::preview {
+namespace talven::render {
 
 /// Where a page's measurements start, for drawing a measuring grid; all values in dots from the
 /// paper's top left corner.
@@ -75,4 +75,4 @@ class Canvas {
   virtual double ProportionalAdvance(uint8_t code, const FontFace& face) = 0;
 };
 
-}  // namespace talven::preview
+}  // namespace talven::render

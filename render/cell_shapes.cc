@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 constexpr double kLine = 1.0 / 16;  // stroke of a line character: 1/16 of the cell height
@@ -35,4 +35,4 @@ double CellHeight(double points) { return points * 300 / 72; }
 
 double CellTop(double baseline, double points) { return baseline - 0.75 * CellHeight(points); }
 
-}  // namespace talven::preview
+}  // namespace talven::render

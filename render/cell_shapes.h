@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace talven::preview {
+namespace talven::render {
 
 /// A filled rectangle in a character cell, in fractions of the cell's width and height from its
 /// top left corner.
@@ -23,4 +23,4 @@ std::optional<CellRect> CellShape(uint8_t code);
 double CellHeight(double points);
 double CellTop(double baseline, double points);
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace talven::preview {
+namespace talven::render {
 
 /// How to draw a printer font: the characteristics a PCL font carries, plus the face to draw it
 /// with. An empty family means the preview's own fixed-pitch face.
@@ -18,4 +18,4 @@ struct FontFace {
 /// The printer's default font: fixed pitch, 10 characters per inch, 12 point, medium.
 inline const FontFace kDefaultFont{};
 
-}  // namespace talven::preview
+}  // namespace talven::render

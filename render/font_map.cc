@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 constexpr int kMaxFontId = 32767;
@@ -81,4 +81,4 @@ bool ParseFontMap(std::string_view text, FontMap& map, std::string& error) {
   return true;
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -6,7 +6,7 @@
 
 #include "render/font_face.h"
 
-namespace talven::preview {
+namespace talven::render {
 
 /// How to draw each soft font, by its font ID.
 using FontMap = std::map<int, FontFace>;
@@ -17,4 +17,4 @@ using FontMap = std::map<int, FontFace>;
 /// On a malformed line returns false and sets `error` to "line N: what is wrong".
 bool ParseFontMap(std::string_view text, FontMap& map, std::string& error);
 
-}  // namespace talven::preview
+}  // namespace talven::render

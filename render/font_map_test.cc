@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 TEST(FontMapTest, ReadsFixedAndProportionalFonts) {
@@ -51,4 +51,4 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"7 proportional 12 9", "line 1: stroke weight must be from -7 to 7"}));
 
 }  // namespace
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -8,7 +8,7 @@
 #include "testing/power_on_page.h"
 #include "testing/recording_canvas.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 using testing::RecordingCanvas;
@@ -321,4 +321,4 @@ TEST(InterpreterTest, PageFrameFollowsTheTopMargin) {
 }
 
 }  // namespace
-}  // namespace talven::preview
+}  // namespace talven::render

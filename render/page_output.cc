@@ -16,7 +16,7 @@
 #include "render/png_writer.h"
 #include "render/temporary_files.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 constexpr double kPointsPerDot = 72.0 / 300.0;
@@ -298,4 +298,4 @@ void MemoryPages::EndPage(cairo_t* cr) {
   cairo_destroy(cr);
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -9,7 +9,7 @@
 
 #include "render/canvas.h"
 
-namespace talven::preview {
+namespace talven::render {
 
 /// Where drawn pages go. BeginPage hands out a cairo context whose user unit is one dot
 /// (1/300 inch) from the paper's top left corner; EndPage takes it back.
@@ -101,4 +101,4 @@ class MemoryPages : public PageOutput {
   std::vector<PixelPage> pages_;
 };
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -6,7 +6,7 @@
 
 #include "render/font_face.h"
 
-namespace talven::preview {
+namespace talven::render {
 
 /// A font slot of the printer (primary or secondary): either a built-in font chosen by its
 /// characteristics, or a soft font chosen by its ID.
@@ -73,4 +73,4 @@ struct PageState {
   const FontFace& ActiveFace() const { return (secondary_active ? secondary : primary).Face(); }
 };
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -1,6 +1,6 @@
 #include "render/paper.h"
 
-namespace talven::preview {
+namespace talven::render {
 
 // The logical page's top edge is put at the paper's top edge, as PCL defines it; a DeskJet's
 // paper path may place it a little lower (see the README). The printable area is a DeskJet
@@ -15,4 +15,4 @@ std::optional<Paper> PaperByName(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

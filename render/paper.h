@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace talven::preview {
+namespace talven::render {
 
 /// Paper size and the position of the printer's logical page on it, in dots (1/300 inch).
 struct Paper {
@@ -29,4 +29,4 @@ extern const Paper kA4;
 /// The paper named "letter" or "a4"; nothing for other names.
 std::optional<Paper> PaperByName(std::string_view name);
 
-}  // namespace talven::preview
+}  // namespace talven::render

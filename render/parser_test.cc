@@ -6,7 +6,7 @@
 
 #include "render/pcl_parser.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 std::string Visible(const std::string& bytes) {
@@ -161,4 +161,4 @@ TEST(ParserTest, EveryByteAfterEscapeIsSafe) {
 }
 
 }  // namespace
-}  // namespace talven::preview
+}  // namespace talven::render

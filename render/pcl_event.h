@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-namespace talven::preview {
+namespace talven::render {
 
 /// Bytes outside escape sequences: printable characters and control codes, in stream order.
 struct TextRun {
@@ -31,4 +31,4 @@ struct PclCommand {
 
 using PclEvent = std::variant<TextRun, TwoCharEscape, PclCommand>;
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -6,7 +6,7 @@
 
 #include "render/pcl_interpreter.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 constexpr double kDotsPerDecipoint = 300.0 / 720.0;
@@ -114,4 +114,4 @@ void PclInterpreter::JobControl(const PclCommand& c) {
 
 void PclInterpreter::Hpgl2Block(const PclCommand&) { ++hpgl2_blocks_; }
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -8,7 +8,7 @@
 #include "render/cell_shapes.h"
 #include "render/pcl_parser.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 constexpr double kDotsPerDecipoint = 300.0 / 720.0;
@@ -528,4 +528,4 @@ void PclInterpreter::EjectPage() {
   state_.raster.active = false;  // graphics end with the page
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -13,7 +13,7 @@
 #include "render/paper.h"
 #include "render/pcl_event.h"
 
-namespace talven::preview {
+namespace talven::render {
 
 /// A parameter value as a whole number: the fraction cut off, absurd values clamped.
 int WholeNumber(double value);
@@ -172,4 +172,4 @@ class PclInterpreter {
   std::vector<uint8_t> row_scratch_;
 };
 
-}  // namespace talven::preview
+}  // namespace talven::render

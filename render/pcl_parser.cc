@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 constexpr char kEscape = 27;
@@ -234,4 +234,4 @@ std::vector<PclEvent> ParsePcl(std::string_view stream) {
   return events;
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -6,7 +6,7 @@
 
 #include "render/pcl_event.h"
 
-namespace talven::preview {
+namespace talven::render {
 
 /// Splits a printer byte stream into text runs and escape sequences, the way a DeskJet-class
 /// printer reads it. Accepts any input: malformed sequences are dropped or read as text, never
@@ -25,4 +25,4 @@ bool IsPclXlStream(std::string_view stream);
 /// The same, collected into a vector.
 std::vector<PclEvent> ParsePcl(std::string_view stream);
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -7,7 +7,7 @@
 #include "render/pcl_interpreter.h"
 #include "render/raster_decoder.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 constexpr int kMaxRasterWidth = 32767;
@@ -277,4 +277,4 @@ void PclInterpreter::DrawRasterRow() {
   ++current_.raster_rows;
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 bool OnlyBlackAndWhite(const unsigned char* data, int width, int height, int stride) {
@@ -203,4 +203,4 @@ bool WritePagePng(cairo_surface_t* surface, FILE* file, const std::string& path,
   return true;
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace talven::preview {
+namespace talven::render {
 
 /// How a page was written.
 enum class PngKind { kOneBit, kGrey, kColour };
@@ -28,4 +28,4 @@ inline uint32_t OverWhite(uint32_t argb) {
 bool WritePagePng(cairo_surface_t* surface, FILE* file, const std::string& path, int dpi,
                   std::string& error, PngKind* kind = nullptr);
 
-}  // namespace talven::preview
+}  // namespace talven::render

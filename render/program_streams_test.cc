@@ -15,7 +15,7 @@
 #include "testing/power_on_page.h"
 #include "testing/recording_canvas.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 using namespace testing;
@@ -235,4 +235,4 @@ TEST(ProgramPagesTest, VeldraTitleAtTheComputedColumnAndRow) {
 }
 
 }  // namespace
-}  // namespace talven::preview
+}  // namespace talven::render

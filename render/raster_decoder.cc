@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 /// Writes decoded bytes into a row, dropping those past the limit; reads the data stream
@@ -135,4 +135,4 @@ bool DecodeRasterRow(int method, std::string_view data, size_t limit, std::vecto
   return true;
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace talven::preview {
+namespace talven::render {
 
 /// Whether rows sent with compression method `method` (ESC *b#M) can be decoded: 0 unencoded,
 /// 1 run-length, 2 TIFF packbits, 3 delta row, 9 replacement delta row.
@@ -18,4 +18,4 @@ bool IsKnownCompression(int method);
 /// as it was, for a method that IsKnownCompression refuses.
 bool DecodeRasterRow(int method, std::string_view data, size_t limit, std::vector<uint8_t>& row);
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -112,4 +112,4 @@ TEST(DecodeTest, UnknownMethodLeavesTheRow) {
 }
 
 }  // namespace
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -9,7 +9,7 @@
 #include "testing/power_on_page.h"
 #include "testing/recording_canvas.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 using testing::RecordingCanvas;
@@ -228,4 +228,4 @@ TEST(PageLimitTest, StopsBeforeTheNextPage) {
 }
 
 }  // namespace
-}  // namespace talven::preview
+}  // namespace talven::render

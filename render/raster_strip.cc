@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 bool LittleEndian() {
@@ -101,4 +101,4 @@ void RasterStrip::DrawAndClear(cairo_t* cr) {
   colour_ = false;
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

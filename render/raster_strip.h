@@ -6,7 +6,7 @@
 
 #include "render/canvas.h"
 
-namespace talven::preview {
+namespace talven::render {
 
 /// Consecutive raster rows gathered into one picture, so that a page of raster is drawn as a
 /// few images rather than as one rectangle per run of pixels (much faster, and a far smaller
@@ -31,4 +31,4 @@ class RasterStrip {
   bool colour_ = false;
 };
 
-}  // namespace talven::preview
+}  // namespace talven::render

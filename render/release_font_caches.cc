@@ -3,11 +3,11 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
-namespace talven::preview {
+namespace talven::render {
 
 void ReleaseFontCaches() {
   cairo_debug_reset_static_data();
   FcFini();
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -4,12 +4,12 @@
 
 #include "render/release_font_caches.h"
 
-extern "C" __attribute__((visibility("default"))) const talven::preview::RenderModule*
+extern "C" __attribute__((visibility("default"))) const talven::render::RenderModule*
 TalvenRenderModule() {
-  static const talven::preview::RenderModule module = {
-      talven::preview::RenderPdf,
-      talven::preview::RenderGrey,
-      talven::preview::ReleaseFontCaches,
+  static const talven::render::RenderModule module = {
+      talven::render::RenderPdf,
+      talven::render::RenderGrey,
+      talven::render::ReleaseFontCaches,
   };
   return &module;
 }

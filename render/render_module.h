@@ -6,7 +6,7 @@
 
 #include "render/render_to_memory.h"
 
-namespace talven::preview {
+namespace talven::render {
 
 /// The drawing as the suite's programs load it (a module of its own, so that cairo and the
 /// libraries it needs are loaded only by a run that draws pages): the functions of
@@ -22,4 +22,4 @@ struct RenderModule {
 /// The name of the module's one exported function, `const RenderModule* F()`.
 inline constexpr const char* kRenderModuleEntry = "TalvenRenderModule";
 
-}  // namespace talven::preview
+}  // namespace talven::render

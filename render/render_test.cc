@@ -13,7 +13,7 @@
 #include "testing/page_probes.h"
 #include "testing/power_on_page.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 using namespace testing;
@@ -174,4 +174,4 @@ TEST(RenderTest, ArbitraryStreamsRenderWithoutFault) {
 }
 
 }  // namespace
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -4,7 +4,7 @@
 
 #include "render/cairo_canvas.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 constexpr double kPointsPerDot = 72.0 / 300.0;
@@ -85,4 +85,4 @@ std::vector<PixelPage> RenderGrey(std::string_view stream, const Paper& paper, c
   return output.pages();
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

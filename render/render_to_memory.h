@@ -10,7 +10,7 @@
 #include "render/paper.h"
 #include "render/pcl_interpreter.h"
 
-namespace talven::preview {
+namespace talven::render {
 
 /// What drawing a stream gave besides the pages: the same facts the preview's summary names.
 struct RenderSummary {
@@ -27,4 +27,4 @@ std::string RenderPdf(std::string_view stream, const Paper& paper, const FontMap
 std::vector<PixelPage> RenderGrey(std::string_view stream, const Paper& paper, const FontMap& fonts,
                                   int dpi, RenderSummary* summary);
 
-}  // namespace talven::preview
+}  // namespace talven::render

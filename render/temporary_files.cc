@@ -10,7 +10,7 @@
 
 #include "platform/signals/held_stop_signals.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
 // The names as C strings, for the handler. The program is single-threaded and the list is
@@ -32,7 +32,7 @@ extern "C" void RemoveAndReraise(int signal_number) {
 }  // namespace
 
 int CreateRegisteredTemporary(std::string& pattern, int suffix_length) {
-  HeldStopSignals blocked;
+  signals::HeldStopSignals blocked;
   const int fd = mkstemps(pattern.data(), suffix_length);
   if (fd < 0) return -1;
   if (char* copy = strdup(pattern.c_str())) Names().push_back(copy);
@@ -42,7 +42,7 @@ int CreateRegisteredTemporary(std::string& pattern, int suffix_length) {
 void ForgetTemporary(const std::string& path) {
   char* removed = nullptr;
   {
-    HeldStopSignals blocked;
+    signals::HeldStopSignals blocked;
     auto& names = Names();
     const auto found =
         std::find_if(names.begin(), names.end(), [&](const char* name) { return path == name; });
@@ -57,8 +57,8 @@ void RemoveTemporariesOnSignals() {
   struct sigaction action {};
   action.sa_handler = RemoveAndReraise;
   sigemptyset(&action.sa_mask);
-  for (const int s : kStopSignals) sigaddset(&action.sa_mask, s);
-  for (const int s : kStopSignals) sigaction(s, &action, nullptr);
+  for (const int s : signals::kStopSignals) sigaddset(&action.sa_mask, s);
+  for (const int s : signals::kStopSignals) sigaction(s, &action, nullptr);
 }
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace talven::preview {
+namespace talven::render {
 
 /// Files being written under a temporary name. A program that calls
 /// RemoveTemporariesOnSignals has them removed when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends it,
@@ -18,4 +18,4 @@ void ForgetTemporary(const std::string& path);
 /// signal as before.
 void RemoveTemporariesOnSignals();
 
-}  // namespace talven::preview
+}  // namespace talven::render

@@ -2,7 +2,7 @@
 #include "rulers/programs.h"
 
 int main(int argc, char** argv) {
-  return talven::RunProgram(
+  return talven::process::RunProgram(
       argc, argv,
       {"MIRELO", "Prints a ruler graduated in decipoints down the left edge of a page."},
       talven::rulers::RunMirelo);

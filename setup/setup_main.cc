@@ -2,7 +2,7 @@
 #include "setup/programs.h"
 
 int main(int argc, char** argv) {
-  return talven::RunProgram(
+  return talven::process::RunProgram(
       argc, argv,
       {"SETUP", "Sends the printer commands of a setup file (NAME.SUP) to the printer."},
       talven::setup::RunSetup);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace talven::preview::testing {
+namespace talven::render::testing {
 
 constexpr int kWidth = 80;
 
@@ -202,4 +202,4 @@ std::string VeldraTitleLabelStream(std::string_view title, std::string_view titl
   return out.bytes();
 }
 
-}  // namespace talven::preview::testing
+}  // namespace talven::render::testing

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace talven::preview::testing {
+namespace talven::render::testing {
 
 /// Builds a printer byte stream item by item with the printer channel's rules: an item that
 /// does not fit the 80-column line is moved to a new line, and CR LF follows every 80th byte.
@@ -52,4 +52,4 @@ int VeldraTitleColumn(int characters);
 /// The default row of a one-line title, in dots below the top margin.
 inline constexpr int kVeldraOneLineRow = 215;
 
-}  // namespace talven::preview::testing
+}  // namespace talven::render::testing

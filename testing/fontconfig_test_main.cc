@@ -5,6 +5,6 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const int status = RUN_ALL_TESTS();
-  talven::preview::ReleaseFontCaches();
+  talven::render::ReleaseFontCaches();
   return status;
 }

@@ -9,7 +9,7 @@
 #include "testing/fixture_streams.h"
 #include "testing/power_on_page.h"
 
-namespace talven::preview::testing {
+namespace talven::render::testing {
 namespace {
 
 const FontMap kFonts = {
@@ -127,4 +127,4 @@ void ExpectLabelTitle(const PixelPage& page, int characters) {
   EXPECT_GT(first.bottom - first.top, 80);  // a 30-point capital
 }
 
-}  // namespace talven::preview::testing
+}  // namespace talven::render::testing

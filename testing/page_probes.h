@@ -5,7 +5,7 @@
 
 #include "render/page_output.h"
 
-namespace talven::preview::testing {
+namespace talven::render::testing {
 
 /// Renders a stream at 300 dpi (one pixel per dot) on letter paper, with soft font 5 as a
 /// 30-point bold serif title font and 12 as a 14-point sans serif ruler font.
@@ -34,4 +34,4 @@ void ExpectRecipientLineOne(const PixelPage& page);
 /// A one-line label title of `characters` characters in font 5 at its centred column and row.
 void ExpectLabelTitle(const PixelPage& page, int characters);
 
-}  // namespace talven::preview::testing
+}  // namespace talven::render::testing

@@ -58,7 +58,7 @@ class ProgramHarness {
   ScriptedKeys keys_;
   RecordingPort port_;
   RecordingSleeper sleeper_;
-  PosixDisk disk_;
+  files::PosixDisk disk_;
   Screen screen_;
   Console console_;
   PrinterChannel printer_;

@@ -4,7 +4,7 @@
 
 #include "render/canvas.h"
 
-namespace talven::preview::testing {
+namespace talven::render::testing {
 
 /// A canvas that keeps every drawing call, for tests of the interpreter without pixels.
 /// A proportional character is half as wide as its font is high.
@@ -30,4 +30,4 @@ class RecordingCanvas : public Canvas {
   std::vector<Page> pages;
 };
 
-}  // namespace talven::preview::testing
+}  // namespace talven::render::testing

@@ -4,7 +4,7 @@
 
 #include "common/run_error.h"
 
-namespace talven {
+namespace talven::files {
 
 int FileErrorNumber(int errno_value, bool in_path) {
   switch (errno_value) {
@@ -70,4 +70,4 @@ const char* FileErrorText(int error_number) {
   }
 }
 
-}  // namespace talven
+}  // namespace talven::files

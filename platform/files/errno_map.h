@@ -1,6 +1,6 @@
 #pragma once
 
-namespace talven {
+namespace talven::files {
 
 /// The suite's error number for a system error of a file operation. `in_path` tells a missing
 /// directory on the way (76) from a missing file (53).
@@ -10,4 +10,4 @@ int FileErrorNumber(int errno_value, bool in_path = false);
 /// report (e.g. "access denied" for 75).
 const char* FileErrorText(int error_number);
 
-}  // namespace talven
+}  // namespace talven::files

@@ -13,7 +13,7 @@
 #include "platform/files/errno_map.h"
 #include "platform/files/posix_disk_writer.h"
 
-namespace talven {
+namespace talven::files {
 namespace {
 
 std::vector<std::string> SplitPath(std::string_view rest) {
@@ -156,4 +156,4 @@ int PosixDisk::OpenForWriting(const std::string& name, std::unique_ptr<DiskWrite
   return OpenReplacingWriter(path, temporary_kind_, writer);
 }
 
-}  // namespace talven
+}  // namespace talven::files

@@ -5,7 +5,7 @@
 #include "common/disk.h"
 #include "platform/files/posix_disk_writer.h"
 
-namespace talven {
+namespace talven::files {
 
 /// The programs' files on the Linux file system. A name without drive is in the current
 /// directory; "B:" names the directory `drive_b`; "\" (and "/") separate directories. Reading
@@ -31,4 +31,4 @@ class PosixDisk : public Disk {
   TemporaryKind temporary_kind_;
 };
 
-}  // namespace talven
+}  // namespace talven::files

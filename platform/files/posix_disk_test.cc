@@ -20,7 +20,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::files {
 namespace {
 
 using testing::ScopedTempDir;
@@ -394,4 +394,4 @@ TEST(PosixDisk, PlacesTheUserMayNotWrite) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::files

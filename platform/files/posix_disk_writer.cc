@@ -16,7 +16,7 @@
 #include "platform/files/errno_map.h"
 #include "platform/signals/held_stop_signals.h"
 
-namespace talven {
+namespace talven::files {
 namespace {
 
 constexpr int kLinkLimit = 40;  // as the kernel's own limit on links in a path
@@ -224,7 +224,7 @@ class ReplacingWriter : public DiskWriter {
     return 0;
   }
 
-  HeldStopSignals held_;  // first, so that it ends last, when the temporary file is gone
+  signals::HeldStopSignals held_;  // first, so that it ends last, when the temporary file is gone
   int fd_ = -1;
   std::string final_;
   std::string directory_;
@@ -241,4 +241,4 @@ int OpenReplacingWriter(const std::string& path, TemporaryKind kind,
   return 0;
 }
 
-}  // namespace talven
+}  // namespace talven::files

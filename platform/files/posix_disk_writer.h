@@ -5,7 +5,7 @@
 
 #include "common/disk.h"
 
-namespace talven {
+namespace talven::files {
 
 /// Where the new version of a file is written before it replaces the old one.
 enum class TemporaryKind {
@@ -31,4 +31,4 @@ enum class TemporaryKind {
 int OpenReplacingWriter(const std::string& path, TemporaryKind kind,
                         std::unique_ptr<DiskWriter>* writer);
 
-}  // namespace talven
+}  // namespace talven::files

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace talven {
+namespace talven::printers {
 
 const CupsLibrary* LoadCupsLibrary(std::string* message) {
   static CupsLibrary cups;
@@ -33,4 +33,4 @@ const CupsLibrary* LoadCupsLibrary(std::string* message) {
   return loaded ? &cups : nullptr;
 }
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace talven {
+namespace talven::printers {
 
 #define TALVEN_CUPS_FUNCTIONS(X) \
   X(cupsAddOption)               \
@@ -66,4 +66,4 @@ inline bool IsSuccessful(ipp_status_t status) { return status < 0x0100; }
 /// for a password on the terminal: a scheduler or printer that wants one refuses the job.
 const CupsLibrary* LoadCupsLibrary(std::string* message);
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -1,6 +1,6 @@
 #include "platform/printers/cups_port.h"
 
-namespace talven {
+namespace talven::printers {
 
 bool CheckCupsQueueName(std::string_view queue, std::string* error) {
   // The characters CUPS does not allow in a queue or instance name.
@@ -48,4 +48,4 @@ bool CupsPort::Finish(std::string* message) {
   return false;
 }
 
-}  // namespace talven
+}  // namespace talven::printers

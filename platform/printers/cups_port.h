@@ -6,7 +6,7 @@
 
 #include "common/printer_port.h"
 
-namespace talven {
+namespace talven::printers {
 
 /// What a print spooler made of a job.
 struct QueueReply {
@@ -55,4 +55,4 @@ class CupsPort : public PrinterPort {
   bool finished_ = false;
 };
 
-}  // namespace talven
+}  // namespace talven::printers

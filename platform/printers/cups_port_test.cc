@@ -9,7 +9,7 @@
 
 #include "testing/fake_ipp_server.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 // A spooler that records the jobs it is given, or refuses them with a message.
@@ -115,4 +115,4 @@ TEST(CupsQueue, EverySuccessfulStatusIsSuccess) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::printers

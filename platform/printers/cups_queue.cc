@@ -14,7 +14,7 @@
 #include "platform/printers/cups_library.h"
 #include "platform/printers/cups_port.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 // How long the scheduler may stay silent, as long as a printer may take no byte.
@@ -183,4 +183,4 @@ std::unique_ptr<PrintQueue> MakeCupsQueue(const std::string& server) {
   return std::make_unique<CupsQueue>(server);
 }
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -13,7 +13,7 @@
 #include "testing/private_cupsd.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 using testing::ExecutableRun;
@@ -218,4 +218,4 @@ TEST(CupsWithoutScheduler, TheSchedulerCannotBeReached) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::printers

@@ -11,7 +11,7 @@
 
 #include "platform/signals/stop_request.h"
 
-namespace talven {
+namespace talven::printers {
 
 DeadlineWriteResult WriteWithDeadline(int fd, std::string_view bytes, int stall_ms, bool socket) {
   using Clock = std::chrono::steady_clock;
@@ -40,13 +40,13 @@ DeadlineWriteResult WriteWithDeadline(int fd, std::string_view bytes, int stall_
       timespec pause{0, 5'000'000};
       nanosleep(&pause, nullptr);
     }
-    ThrowIfStopRequested();
-    pollfd p[2] = {{fd, POLLOUT, 0}, {StopWakeFd(), POLLIN, 0}};
+    signals::ThrowIfStopRequested();
+    pollfd p[2] = {{fd, POLLOUT, 0}, {signals::StopWakeFd(), POLLIN, 0}};
     int ready = poll(p, 2, static_cast<int>(std::min<long>(left.count(), 100)));
-    ThrowIfStopRequested();
+    signals::ThrowIfStopRequested();
     waited_in_vain = ready > 0;
   }
   return {done, DeadlineWriteResult::Outcome::kDone, 0};
 }
 
-}  // namespace talven
+}  // namespace talven::printers

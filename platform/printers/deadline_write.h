@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace talven {
+namespace talven::printers {
 
 /// How a write to a printer that may hold back its bytes ended.
 struct DeadlineWriteResult {
@@ -18,4 +18,4 @@ struct DeadlineWriteResult {
 /// connection is an error and not a signal.
 DeadlineWriteResult WriteWithDeadline(int fd, std::string_view bytes, int stall_ms, bool socket);
 
-}  // namespace talven
+}  // namespace talven::printers

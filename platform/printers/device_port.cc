@@ -9,7 +9,7 @@
 
 #include "platform/printers/deadline_write.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 class DriverStatus : public LpStatusSource {
@@ -94,4 +94,4 @@ PortResult DevicePort::Write(std::string_view bytes) {
   }
 }
 
-}  // namespace talven
+}  // namespace talven::printers

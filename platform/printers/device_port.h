@@ -5,7 +5,7 @@
 
 #include "common/printer_port.h"
 
-namespace talven {
+namespace talven::printers {
 
 /// Where a device port learns how the printer is: the status byte of the parallel port
 /// driver's LPGETSTATUS, which the USB printer driver gives in the same layout.
@@ -48,4 +48,4 @@ class DevicePort : public PrinterPort {
   int fd_ = -1;
 };
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -13,7 +13,7 @@
 
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 using testing::ScopedTempDir;
@@ -208,4 +208,4 @@ TEST(LpStatus, BitsInTheirOrder) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::printers

@@ -9,7 +9,7 @@
 
 #include "platform/signals/stop_request.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 // How often a run that waits for another run's job tries the lock again.
@@ -56,7 +56,7 @@ void FilePort::Open() {
 void FilePort::WaitForLock() {
   // Ends the notice also when the wait is interrupted.
   struct Notice {
-    WaitNotice* notice;
+    terminal::WaitNotice* notice;
     ~Notice() {
       if (notice) notice->End();
     }
@@ -67,8 +67,8 @@ void FilePort::WaitForLock() {
   }
   // Short tries rather than one blocking flock(): a stop request must end the wait at once.
   for (;;) {
-    ThrowIfStopRequested();
-    pollfd wake{StopWakeFd(), POLLIN, 0};
+    signals::ThrowIfStopRequested();
+    pollfd wake{signals::StopWakeFd(), POLLIN, 0};
     poll(&wake, wake.fd >= 0 ? 1 : 0, kLockRetryMs);
     if (flock(fd_, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) return;
   }
@@ -89,4 +89,4 @@ PortResult FilePort::Write(std::string_view bytes) {
   return {done, PrinterStatus::kOk};
 }
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -5,7 +5,7 @@
 #include "common/printer_port.h"
 #include "platform/terminal/wait_notice.h"
 
-namespace talven {
+namespace talven::printers {
 
 /// A printer that is a regular file: bytes are appended, so the output of several programs follows
 /// one another as on paper. A file that cannot be opened or written fails the first byte.
@@ -17,7 +17,7 @@ namespace talven {
 /// written as before.
 class FilePort : public PrinterPort {
  public:
-  explicit FilePort(std::string path, WaitNotice* notice = nullptr)
+  explicit FilePort(std::string path, terminal::WaitNotice* notice = nullptr)
       : path_(std::move(path)), notice_(notice) {}
   ~FilePort() override;
 
@@ -28,7 +28,7 @@ class FilePort : public PrinterPort {
   void WaitForLock();
 
   std::string path_;
-  WaitNotice* notice_;
+  terminal::WaitNotice* notice_;
   int fd_ = -1;
   int open_errno_ = 0;
 };
@@ -36,4 +36,4 @@ class FilePort : public PrinterPort {
 /// The printer status of a failed write to a file or device.
 PrinterStatus StatusOfWriteErrno(int errno_value);
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -15,12 +15,12 @@
 #include "platform/signals/stop_request.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 using testing::ScopedTempDir;
 
-class RecordingNotice : public WaitNotice {
+class RecordingNotice : public terminal::WaitNotice {
  public:
   void Begin(const std::string& text) override { events.push_back("begin " + text); }
   void End() override { events.push_back("end"); }
@@ -99,17 +99,17 @@ TEST(FilePort, AStopRequestEndsTheWait) {
         ScopedTempDir dir;
         const std::string path = (dir.path() / "LPT1.PRN").string();
         OtherJob other(path);
-        InstallStopHandlers();
+        signals::InstallStopHandlers();
         RecordingNotice notice;
         FilePort port(path, &notice);
         std::thread ctrl_c([] {
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
-          NoteStopSignal(SIGINT);
+          signals::NoteStopSignal(SIGINT);
         });
         int code = 1;
         try {
           port.Write("MINE");
-        } catch (const Interrupted& interrupted) {
+        } catch (const signals::Interrupted& interrupted) {
           code = interrupted.signal_number() == SIGINT && notice.events.size() == 2 ? 3 : 2;
         }
         ctrl_c.join();
@@ -122,4 +122,4 @@ TEST(FilePort, AStopRequestEndsTheWait) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::printers

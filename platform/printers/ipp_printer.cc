@@ -12,7 +12,7 @@
 #include "platform/printers/render_module_loader.h"
 #include "platform/signals/stop_request.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -111,7 +111,7 @@ class Connection {
  private:
   static int OnIdle(http_t*, void* data) {
     auto* self = static_cast<Connection*>(data);
-    if (StopEndsWaits()) {
+    if (signals::StopEndsWaits()) {
       self->stopped_ = true;
       return 0;
     }
@@ -196,7 +196,7 @@ class IppDestination : public JobDestination {
   PrinterStatus Open(std::string* reason) override {
     Failure failure;
     if (!Ask(&failure)) {
-      if (StopEndsWaits()) ThrowIfStopRequested();
+      if (signals::StopEndsWaits()) signals::ThrowIfStopRequested();
       *reason = failure.reason;
       return failure.status;
     }
@@ -208,8 +208,8 @@ class IppDestination : public JobDestination {
     if (format_.mime == kPclFormat) {
       document = stream;
     } else {
-      const preview::Paper& paper = IsA4(facts_.media) ? preview::kA4 : preview::kLetter;
-      preview::RenderSummary summary;
+      const render::Paper& paper = IsA4(facts_.media) ? render::kA4 : render::kLetter;
+      render::RenderSummary summary;
       if (format_.mime == kPdfFormat) {
         document = render_->render_pdf(stream, paper, settings_.fonts, &summary);
       } else {
@@ -237,10 +237,10 @@ class IppDestination : public JobDestination {
     for (bool told = false;; told = true) {
       failure = Failure{};
       sent = Send(document, &job_id, &failure);
-      if (sent || !failure.busy || StopEndsWaits()) break;
+      if (sent || !failure.busy || signals::StopEndsWaits()) break;
       if (!told)
         note(name_ + ": the printer is busy with another job; the job waits (Ctrl-C gives up)");
-      pollfd wake{StopWakeFd(), POLLIN, 0};
+      pollfd wake{signals::StopWakeFd(), POLLIN, 0};
       poll(&wake, wake.fd >= 0 ? 1 : 0, 1000);
     }
     if (!sent) {
@@ -378,7 +378,7 @@ class IppDestination : public JobDestination {
   RenderSettings settings_;
   int timeout_ms_;
   const CupsLibrary* cups_ = nullptr;
-  const preview::RenderModule* render_ = nullptr;
+  const render::RenderModule* render_ = nullptr;
   std::vector<std::pair<std::string, std::string>> options_;  // a CUPS queue's, from lpoptions
   PrinterFacts facts_;
   JobFormat format_;
@@ -401,4 +401,4 @@ std::unique_ptr<JobDestination> MakeCupsPdfDestination(std::string queue, std::s
                                           std::move(title), std::move(settings), timeout_ms);
 }
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -7,7 +7,7 @@
 #include "platform/printers/job_port.h"
 #include "platform/printers/render_settings.h"
 
-namespace talven {
+namespace talven::printers {
 
 /// The bounded waits of an IPP printer: connecting, and each answer or bit of progress.
 inline constexpr int kIppTimeoutMs = 10000;
@@ -32,4 +32,4 @@ std::unique_ptr<JobDestination> MakeCupsPdfDestination(std::string queue, std::s
                                                        RenderSettings settings,
                                                        int timeout_ms = kIppTimeoutMs);
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 bool Has(const std::vector<std::string>& list, std::string_view value) {
@@ -110,4 +110,4 @@ bool ChooseJobFormat(const PrinterFacts& facts, bool render, JobFormat* format, 
 
 bool IsA4(const std::string& media) { return media.rfind("iso_a4_", 0) == 0; }
 
-}  // namespace talven
+}  // namespace talven::printers

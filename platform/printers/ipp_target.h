@@ -6,7 +6,7 @@
 
 #include "platform/printers/pwg_raster.h"
 
-namespace talven {
+namespace talven::printers {
 
 /// A printer spoken to over IPP: "ipp://HOST[:PORT]/PATH", or "ipps://..." over TLS; the port
 /// 631 when none is given, the path "/ipp/print" (IPP Everywhere's) when none is given; an IPv6
@@ -52,4 +52,4 @@ bool ChooseJobFormat(const PrinterFacts& facts, bool render, JobFormat* format, 
 /// Whether the printer's default media is A4 (else the pages are US letter).
 bool IsA4(const std::string& media);
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -1,6 +1,6 @@
 #include "platform/printers/job_port.h"
 
-namespace talven {
+namespace talven::printers {
 
 JobPort::JobPort(std::unique_ptr<JobDestination> destination, NoteLine note)
     : destination_(std::move(destination)), note_(std::move(note)) {}
@@ -29,4 +29,4 @@ bool JobPort::Finish(std::string* message) {
   return sent;
 }
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -7,7 +7,7 @@
 
 #include "common/printer_port.h"
 
-namespace talven {
+namespace talven::printers {
 
 /// A printer that takes the run's printer bytes as one document when the program ends: a PDF
 /// file, a driverless printer, a CUPS queue that converts what it gets.
@@ -48,4 +48,4 @@ class JobPort : public PrinterPort {
   bool finished_ = false;
 };
 
-}  // namespace talven
+}  // namespace talven::printers

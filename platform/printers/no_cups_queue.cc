@@ -1,7 +1,7 @@
 // The programs built without libcups: a "cups:" printer is refused when the program starts.
 #include "platform/printers/cups_port.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 class NoCupsQueue : public PrintQueue {
@@ -19,4 +19,4 @@ std::unique_ptr<PrintQueue> MakeCupsQueue(const std::string&) {
   return std::make_unique<NoCupsQueue>();
 }
 
-}  // namespace talven
+}  // namespace talven::printers

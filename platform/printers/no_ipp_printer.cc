@@ -2,7 +2,7 @@
 // the program starts, so these are never called.
 #include "platform/printers/ipp_printer.h"
 
-namespace talven {
+namespace talven::printers {
 
 std::unique_ptr<JobDestination> MakeIppDestination(std::string, IppAddress, std::string,
                                                    RenderSettings, int) {
@@ -14,4 +14,4 @@ std::unique_ptr<JobDestination> MakeCupsPdfDestination(std::string, std::string,
   return nullptr;
 }
 
-}  // namespace talven
+}  // namespace talven::printers

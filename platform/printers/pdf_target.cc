@@ -8,7 +8,7 @@
 #include "platform/files/posix_disk_writer.h"
 #include "platform/printers/render_module_loader.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 std::string FolderOf(const std::string& path) {
@@ -32,17 +32,17 @@ class PdfDestination : public JobDestination {
     // Whether the file can be written is found out at the first statement; the writing waits
     // for the end of the run, as a writer holds the stop signals back while it exists.
     std::unique_ptr<DiskWriter> probe;
-    if (int error = OpenReplacingWriter(path_, TemporaryKind::kUnnamedWhereSupported, &probe)) {
-      *reason = "cannot write in " + FolderOf(path_) + ": " + FileErrorText(error);
+    if (int error = files::OpenReplacingWriter(path_, files::TemporaryKind::kUnnamedWhereSupported,
+                                               &probe)) {
+      *reason = "cannot write in " + FolderOf(path_) + ": " + files::FileErrorText(error);
       return error == err::kDiskFull ? PrinterStatus::kOutOfPaper : PrinterStatus::kIoError;
     }
     return PrinterStatus::kOk;
   }
 
   bool Deliver(std::string_view stream, const NoteLine& note, std::string* reason) override {
-    preview::RenderSummary summary;
-    const std::string pdf =
-        render_->render_pdf(stream, preview::kLetter, settings_.fonts, &summary);
+    render::RenderSummary summary;
+    const std::string pdf = render_->render_pdf(stream, render::kLetter, settings_.fonts, &summary);
     // The run draws once: its font caches go now, so that leak checkers see a clean exit.
     render_->release_font_caches();
     for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
@@ -56,11 +56,12 @@ class PdfDestination : public JobDestination {
       return false;
     }
     std::unique_ptr<DiskWriter> writer;
-    int error = OpenReplacingWriter(path_, TemporaryKind::kUnnamedWhereSupported, &writer);
+    int error =
+        files::OpenReplacingWriter(path_, files::TemporaryKind::kUnnamedWhereSupported, &writer);
     if (error == 0) error = writer->Write(pdf);
     if (error == 0) error = writer->Commit();
     if (error != 0) {
-      *reason = "cannot write " + path_ + ": " + FileErrorText(error) + "; nothing was kept";
+      *reason = "cannot write " + path_ + ": " + files::FileErrorText(error) + "; nothing was kept";
       return false;
     }
     return true;
@@ -69,7 +70,7 @@ class PdfDestination : public JobDestination {
  private:
   std::string path_;
   RenderSettings settings_;
-  const preview::RenderModule* render_ = nullptr;
+  const render::RenderModule* render_ = nullptr;
 };
 
 }  // namespace
@@ -78,4 +79,4 @@ std::unique_ptr<JobDestination> MakePdfDestination(std::string path, RenderSetti
   return std::make_unique<PdfDestination>(std::move(path), std::move(settings));
 }
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -6,7 +6,7 @@
 #include "platform/printers/job_port.h"
 #include "platform/printers/render_settings.h"
 
-namespace talven {
+namespace talven::printers {
 
 /// "pdf:FILE": the run's pages drawn as the preview draws them, in one PDF document on US
 /// letter paper, saved at the end of the run as the data files are (OpenReplacingWriter): FILE,
@@ -16,4 +16,4 @@ namespace talven {
 /// leaves FILE as it was and says so.
 std::unique_ptr<JobDestination> MakePdfDestination(std::string path, RenderSettings settings);
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -11,7 +11,7 @@
 #include "platform/printers/rendering_targets.h"
 #include "platform/printers/socket_port.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 constexpr std::string_view kCupsScheme = "cups:";
@@ -69,7 +69,8 @@ constexpr TargetForm kTargetForms[] = {
 }  // namespace
 
 std::unique_ptr<PrinterPort> MakePrinterPort(const char* target, const std::string& job_title,
-                                             WaitNotice* wait_notice, std::string* error) {
+                                             terminal::WaitNotice* wait_notice,
+                                             std::string* error) {
   std::string value = (target && *target) ? target : kDefaultPrinterFile;
   if (IsRenderingTarget(value)) return MakeRenderingPort(value, job_title, error);
   for (const TargetForm& form : kTargetForms) {
@@ -103,4 +104,4 @@ std::string PrinterTargetHelp() {
   return help + RenderingTargetHelp();
 }
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -6,7 +6,7 @@
 #include "common/printer_port.h"
 #include "platform/terminal/wait_notice.h"
 
-namespace talven {
+namespace talven::printers {
 
 /// The printer file used when TALVEN_PRINTER is not set.
 inline constexpr const char* kDefaultPrinterFile = "LPT1.PRN";
@@ -19,9 +19,9 @@ inline constexpr const char* kDefaultPrinterFile = "LPT1.PRN";
 /// hears of a wait for another run's job. Null, with `*error` saying why, when the value names
 /// no usable printer.
 std::unique_ptr<PrinterPort> MakePrinterPort(const char* target, const std::string& job_title,
-                                             WaitNotice* wait_notice, std::string* error);
+                                             terminal::WaitNotice* wait_notice, std::string* error);
 
 /// The lines of --help that describe the printer targets.
 std::string PrinterTargetHelp();
 
-}  // namespace talven
+}  // namespace talven::printers

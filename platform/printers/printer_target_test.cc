@@ -22,7 +22,7 @@
 #include "testing/loopback_listener.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 using testing::ScopedTempDir;
@@ -254,4 +254,4 @@ TEST(PrinterTarget, CtrlCEndsTheWaitForAnotherRunsJob) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::printers

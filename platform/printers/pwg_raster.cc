@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 constexpr size_t kHeaderSize = 1796;
@@ -39,7 +39,7 @@ void PutText(std::string& header, size_t offset, const std::string& text) {
   std::copy_n(text.begin(), std::min<size_t>(text.size(), 63), header.begin() + offset);
 }
 
-std::string PageHeader(const preview::PixelPage& page, int dpi, PwgType type, uint32_t count,
+std::string PageHeader(const render::PixelPage& page, int dpi, PwgType type, uint32_t count,
                        const std::string& media, uint32_t bytes_per_line) {
   std::string header(kHeaderSize, '\0');
   const bool black = type == PwgType::kBlack1;
@@ -88,7 +88,7 @@ void AppendPackedLine(std::string_view line, std::string& out) {
   }
 }
 
-std::string LineOf(const preview::PixelPage& page, int y, PwgType type, uint32_t bytes_per_line) {
+std::string LineOf(const render::PixelPage& page, int y, PwgType type, uint32_t bytes_per_line) {
   std::string line(bytes_per_line, '\0');
   const uint8_t* grey = page.grey.data() + static_cast<size_t>(y) * page.width;
   if (type == PwgType::kGrey8) {
@@ -103,10 +103,10 @@ std::string LineOf(const preview::PixelPage& page, int y, PwgType type, uint32_t
 
 }  // namespace
 
-std::string EncodePwgRaster(const std::vector<preview::PixelPage>& pages, int dpi, PwgType type,
+std::string EncodePwgRaster(const std::vector<render::PixelPage>& pages, int dpi, PwgType type,
                             const std::string& media) {
   std::string out = "RaS2";
-  for (const preview::PixelPage& page : pages) {
+  for (const render::PixelPage& page : pages) {
     const uint32_t bytes_per_line =
         type == PwgType::kBlack1 ? (page.width + 7) / 8 : static_cast<uint32_t>(page.width);
     out += PageHeader(page, dpi, type, static_cast<uint32_t>(pages.size()), media, bytes_per_line);
@@ -130,4 +130,4 @@ std::string EncodePwgRaster(const std::vector<preview::PixelPage>& pages, int dp
   return out;
 }
 
-}  // namespace talven
+}  // namespace talven::printers

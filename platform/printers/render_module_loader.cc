@@ -7,7 +7,7 @@
 #include <limits.h>
 #include <unistd.h>
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 // The folder of the running program.
@@ -22,9 +22,9 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-const preview::RenderModule* LoadRenderModule(std::string* message) {
+const render::RenderModule* LoadRenderModule(std::string* message) {
   static std::string failure;
-  static const preview::RenderModule* module = []() -> const preview::RenderModule* {
+  static const render::RenderModule* module = []() -> const render::RenderModule* {
     const std::string path = ProgramFolder() + "/../" TALVEN_RENDER_MODULE_DIR "/talven_render.so";
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
@@ -32,8 +32,8 @@ const preview::RenderModule* LoadRenderModule(std::string* message) {
       failure = "the drawing module could not be loaded: " + std::string(reason ? reason : path);
       return nullptr;
     }
-    using Entry = const preview::RenderModule* (*)();
-    const auto entry = reinterpret_cast<Entry>(dlsym(library, preview::kRenderModuleEntry));
+    using Entry = const render::RenderModule* (*)();
+    const auto entry = reinterpret_cast<Entry>(dlsym(library, render::kRenderModuleEntry));
     if (!entry) {
       failure = "the drawing module " + path + " is not this suite's";
       return nullptr;
@@ -44,4 +44,4 @@ const preview::RenderModule* LoadRenderModule(std::string* message) {
   return module;
 }
 
-}  // namespace talven
+}  // namespace talven::printers

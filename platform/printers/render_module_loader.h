@@ -4,10 +4,10 @@
 
 #include "render/render_module.h"
 
-namespace talven {
+namespace talven::printers {
 
 /// The drawing module (talven_render.so in ../lib/talven beside the program's folder), loaded
 /// the first time a printer draws pages and kept loaded; null with the reason in `*message`.
-const preview::RenderModule* LoadRenderModule(std::string* message);
+const render::RenderModule* LoadRenderModule(std::string* message);
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 std::string DefaultFontMapPath(const char* xdg_config_home, const char* home) {
@@ -38,7 +38,7 @@ bool LoadRenderSettings(const char* talven_fonts, const char* xdg_config_home, c
     return false;
   }
   std::string why;
-  if (!preview::ParseFontMap(text, settings->fonts, why)) {
+  if (!render::ParseFontMap(text, settings->fonts, why)) {
     *error = "the font map " + path + ", " + why;
     return false;
   }
@@ -46,7 +46,7 @@ bool LoadRenderSettings(const char* talven_fonts, const char* xdg_config_home, c
   return true;
 }
 
-std::vector<std::string> UnknownFontNotes(const preview::RenderSummary& summary,
+std::vector<std::string> UnknownFontNotes(const render::RenderSummary& summary,
                                           const RenderSettings& settings) {
   std::vector<std::string> notes;
   const std::string map = settings.fonts_file.empty()
@@ -59,4 +59,4 @@ std::vector<std::string> UnknownFontNotes(const preview::RenderSummary& summary,
   return notes;
 }
 
-}  // namespace talven
+}  // namespace talven::printers

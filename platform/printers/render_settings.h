@@ -7,11 +7,11 @@
 #include "render/font_map.h"
 #include "render/render_to_memory.h"  // the summary only: the drawing is a module
 
-namespace talven {
+namespace talven::printers {
 
 /// How the printers that render draw soft fonts: the font map and the file it came from.
 struct RenderSettings {
-  preview::FontMap fonts;
+  render::FontMap fonts;
   std::string fonts_file;  ///< empty when there is none
 };
 
@@ -22,7 +22,7 @@ bool LoadRenderSettings(const char* talven_fonts, const char* xdg_config_home, c
                         RenderSettings* settings, std::string* error);
 
 /// The lines that tell the user which font IDs of a rendered run the map did not know.
-std::vector<std::string> UnknownFontNotes(const preview::RenderSummary& summary,
+std::vector<std::string> UnknownFontNotes(const render::RenderSummary& summary,
                                           const RenderSettings& settings);
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -8,7 +8,7 @@
 #include "platform/printers/job_port.h"
 #include "platform/printers/pdf_target.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 constexpr std::string_view kPdfScheme = "pdf:";
@@ -88,4 +88,4 @@ std::string RenderingTargetHelp() {
   return help;
 }
 
-}  // namespace talven
+}  // namespace talven::printers

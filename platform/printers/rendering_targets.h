@@ -5,7 +5,7 @@
 
 #include "common/printer_port.h"
 
-namespace talven {
+namespace talven::printers {
 
 /// Whether a TALVEN_PRINTER value names a printer that takes whole documents: "pdf:FILE",
 /// "ipp://...", "ipps://..." or "cups-pdf:QUEUE".
@@ -20,4 +20,4 @@ std::unique_ptr<PrinterPort> MakeRenderingPort(const std::string& target,
 /// The lines of --help that describe these printers.
 std::string RenderingTargetHelp();
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -25,11 +25,11 @@
 #include "testing/private_cupsd.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
-namespace fixtures = preview::testing;
-using preview::PixelPage;
+namespace fixtures = render::testing;
+using render::PixelPage;
 using testing::ScopedTempDir;
 
 const std::string kFontMap = TALVEN_SOURCE_DIR "/data/fonts.map";
@@ -262,9 +262,9 @@ TEST(PwgRasterTest, PagesReadBackWithLibcups) {
   const std::string stream = fixtures::MirelaStream("12", "");
   for (const auto& [type, dpi] :
        {std::pair{PwgType::kBlack1, 300}, std::pair{PwgType::kGrey8, 150}}) {
-    preview::RenderSummary summary;
-    auto pages = preview::RenderGrey(stream, preview::kLetter,
-                                     {{12, {true, 10, 14, 0, "DejaVu Sans"}}}, dpi, &summary);
+    render::RenderSummary summary;
+    auto pages = render::RenderGrey(stream, render::kLetter,
+                                    {{12, {true, 10, 14, 0, "DejaVu Sans"}}}, dpi, &summary);
     pages.push_back(pages[0]);
     std::vector<cups_page_header2_t> headers;
     const auto read =
@@ -689,12 +689,12 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::printers
 
 int main(int argc, char** argv) {
   talven::testing::EnterPrivateNetwork(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int status = RUN_ALL_TESTS();
-  talven::preview::ReleaseFontCaches();
+  talven::render::ReleaseFontCaches();
   return status;
 }

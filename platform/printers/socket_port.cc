@@ -17,7 +17,7 @@
 #include "platform/printers/deadline_write.h"
 #include "platform/signals/stop_request.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 constexpr std::string_view kScheme = "socket://";
@@ -37,13 +37,13 @@ int ConnectTo(const addrinfo& address, Clock::time_point deadline) {
   if (fd < 0) return -1;
   if (connect(fd, address.ai_addr, address.ai_addrlen) == 0) return fd;
   if (errno == EINPROGRESS) {
-    pollfd p[2] = {{fd, POLLOUT, 0}, {StopWakeFd(), POLLIN, 0}};
+    pollfd p[2] = {{fd, POLLOUT, 0}, {signals::StopWakeFd(), POLLIN, 0}};
     int ready;
     do ready = poll(p, 2, MillisecondsLeft(deadline));
     while (ready < 0 && errno == EINTR);
-    if (PendingStopSignal() != 0) {
+    if (signals::PendingStopSignal() != 0) {
       close(fd);
-      ThrowIfStopRequested();
+      signals::ThrowIfStopRequested();
     }
     int error = 0;
     socklen_t size = sizeof error;
@@ -207,4 +207,4 @@ bool SocketPort::Finish(std::string* message) {
   return true;
 }
 
-}  // namespace talven
+}  // namespace talven::printers

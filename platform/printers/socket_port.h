@@ -6,7 +6,7 @@
 
 #include "common/printer_port.h"
 
-namespace talven {
+namespace talven::printers {
 
 /// A network printer's raw port: "socket://HOST[:PORT]", the port 9100 when none is given; an
 /// IPv6 address goes in brackets ("socket://[::1]:9100").
@@ -55,4 +55,4 @@ class SocketPort : public PrinterPort {
   std::chrono::steady_clock::time_point acknowledged_at_;
 };
 
-}  // namespace talven
+}  // namespace talven::printers

@@ -10,7 +10,7 @@
 
 #include "testing/loopback_listener.h"
 
-namespace talven {
+namespace talven::printers {
 namespace {
 
 constexpr SocketTiming kQuick = {.connect_ms = 200, .stall_ms = 50, .finish_ms = 200};
@@ -237,4 +237,4 @@ TEST(SocketTarget, Forms) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::printers

@@ -19,28 +19,28 @@
 #include "platform/terminal/wait_notice.h"
 #include "talven_version.h"
 
-namespace talven {
+namespace talven::process {
 namespace {
 
 // A pause with the screen shown, that a stop signal ends at once.
 class RealSleeper : public Sleeper {
  public:
-  explicit RealSleeper(FrontEnd& front_end) : front_end_(front_end) {}
+  explicit RealSleeper(terminal::FrontEnd& front_end) : front_end_(front_end) {}
   void SleepMs(int milliseconds) override {
     front_end_.Show();
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-      ThrowIfStopRequested();
+      signals::ThrowIfStopRequested();
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return;
-      pollfd stop{StopWakeFd(), POLLIN, 0};
+      pollfd stop{signals::StopWakeFd(), POLLIN, 0};
       poll(&stop, 1, static_cast<int>(left.count()));
     }
   }
 
  private:
-  FrontEnd& front_end_;
+  terminal::FrontEnd& front_end_;
 };
 
 void PrintHelp(const ProgramInfo& info) {
@@ -49,7 +49,7 @@ void PrintHelp(const ProgramInfo& info) {
                      " [--help | --version]\n\nThe dialogue runs on the terminal, or reads its "
                      "answers from standard input\nwhen that is not a terminal.\n\nSettings "
                      "(environment variables):\n" +
-                     PrinterTargetHelp() +
+                     printers::PrinterTargetHelp() +
                      "  TALVEN_DRIVE_B  the directory that stands for drive B: (default: the "
                      "current\n                  directory).\n\nThe manual: man " +
                      name + "; the whole suite: man talven.\n" + VersionLine(info.name);
@@ -69,9 +69,9 @@ void OpenClosedStandardDescriptors() {
 
 // The notice of a wait for another run's job: the port is made before the front end, which then
 // says where the notice goes.
-class WaitNoticeOnceKnown : public WaitNotice {
+class WaitNoticeOnceKnown : public terminal::WaitNotice {
  public:
-  void SetTarget(WaitNotice* target) { target_ = target; }
+  void SetTarget(terminal::WaitNotice* target) { target_ = target; }
   void Begin(const std::string& text) override {
     if (target_) target_->Begin(text);
   }
@@ -80,7 +80,7 @@ class WaitNoticeOnceKnown : public WaitNotice {
   }
 
  private:
-  WaitNotice* target_ = nullptr;
+  terminal::WaitNotice* target_ = nullptr;
 };
 
 }  // namespace
@@ -101,29 +101,29 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
     return kExitUsage;
   }
   signal(SIGPIPE, SIG_IGN);
-  InstallStopHandlers();
+  signals::InstallStopHandlers();
 
   WaitNoticeOnceKnown wait_notice;
   std::string target_error;
-  std::unique_ptr<PrinterPort> port = MakePrinterPort(
+  std::unique_ptr<PrinterPort> port = printers::MakePrinterPort(
       std::getenv("TALVEN_PRINTER"), std::string(info.name), &wait_notice, &target_error);
   if (!port) {
     std::fprintf(stderr, "%s\n", target_error.c_str());
     return kExitUsage;
   }
-  std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();
+  std::unique_ptr<terminal::FrontEnd> front_end = terminal::MakeFrontEnd();
   // A wait for another run's job is shown by the terminal front end as a status over its screen,
   // or else told on standard error when that is not the terminal (a line there would break the
   // dialogue's screen).
-  std::unique_ptr<WaitNotice> standard_error_notice;
+  std::unique_ptr<terminal::WaitNotice> standard_error_notice;
   if (front_end->wait_notice()) {
     wait_notice.SetTarget(front_end->wait_notice());
   } else if (!isatty(STDERR_FILENO)) {
-    standard_error_notice = MakeStandardErrorWaitNotice();
+    standard_error_notice = terminal::MakeStandardErrorWaitNotice();
     wait_notice.SetTarget(standard_error_notice.get());
   }
   const char* drive_b = std::getenv("TALVEN_DRIVE_B");
-  PosixDisk disk(drive_b && *drive_b ? drive_b : ".");
+  files::PosixDisk disk(drive_b && *drive_b ? drive_b : ".");
   RealSleeper sleeper(*front_end);
 
   Screen screen(front_end->start_row(), &front_end->display());
@@ -138,15 +138,15 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
   int stop_signal = 0;
   try {
     status = RunBody(machine, body, &message);
-  } catch (const Interrupted& interrupted) {
+  } catch (const signals::Interrupted& interrupted) {
     stop_signal = interrupted.signal_number();
   }
   // A signal noted after the last wait stops the program all the same.
-  if (stop_signal == 0) stop_signal = PendingStopSignal();
+  if (stop_signal == 0) stop_signal = signals::PendingStopSignal();
   front_end->Finish();
   wait_notice.SetTarget(nullptr);
   // What is left has no wait that polls for a stop: a signal now ends the program on the spot.
-  StopAtOnceFromNowOn();
+  signals::StopAtOnceFromNowOn();
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   std::string port_message;
   bool finished = port->Finish(&port_message);
@@ -162,4 +162,4 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
   return status;
 }
 
-}  // namespace talven
+}  // namespace talven::process

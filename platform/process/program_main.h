@@ -4,7 +4,7 @@
 
 #include "common/run_program.h"
 
-namespace talven {
+namespace talven::process {
 
 /// What --help says of a program.
 struct ProgramInfo {
@@ -16,4 +16,4 @@ struct ProgramInfo {
 /// screen, keyboard, printer and disk, runs `body` and returns the exit status.
 int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body);
 
-}  // namespace talven
+}  // namespace talven::process

@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-namespace talven {
+namespace talven::signals {
 
 /// The signals that ask a program to stop: Ctrl-C (SIGINT), SIGTERM, SIGHUP, Ctrl-\ (SIGQUIT).
 inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -26,4 +26,4 @@ class HeldStopSignals {
   sigset_t previous_;
 };
 
-}  // namespace talven
+}  // namespace talven::signals

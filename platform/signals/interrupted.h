@@ -2,7 +2,7 @@
 
 #include <exception>
 
-namespace talven {
+namespace talven::signals {
 
 /// Thrown out of a wait for a key when the program is to stop at once: Ctrl-C was typed, or a
 /// signal (SIGTERM, SIGHUP, SIGQUIT, SIGINT) arrived. The program ends through its usual way
@@ -17,4 +17,4 @@ class Interrupted : public std::exception {
   int signal_number_;
 };
 
-}  // namespace talven
+}  // namespace talven::signals

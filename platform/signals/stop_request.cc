@@ -9,7 +9,7 @@
 #include "platform/signals/held_stop_signals.h"
 #include "platform/signals/interrupted.h"
 
-namespace talven {
+namespace talven::signals {
 namespace {
 
 // Read by signal handlers, so plain globals.
@@ -70,4 +70,4 @@ void SetStopLastResort(void (*last_resort)()) { g_last_resort = last_resort; }
 
 void StopAtOnceFromNowOn() { g_at_once = 1; }
 
-}  // namespace talven
+}  // namespace talven::signals

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace talven {
+namespace talven::signals {
 
 /// The request to stop the program at once that a signal (SIGINT from Ctrl-C, SIGTERM, SIGHUP,
 /// SIGQUIT) makes. The handlers only note it here; every wait of the program (a key, the
@@ -36,4 +36,4 @@ void SetStopLastResort(void (*last_resort)());
 /// (handing a job to a spooler) has no wait that can be polled.
 void StopAtOnceFromNowOn();
 
-}  // namespace talven
+}  // namespace talven::signals

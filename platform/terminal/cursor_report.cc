@@ -1,6 +1,6 @@
 #include "platform/terminal/cursor_report.h"
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 // Reads the digits at `pos` into `*value`; false when there are none.
@@ -34,4 +34,4 @@ bool TakeCursorReport(std::string& bytes, int* row, int* column) {
   return false;
 }
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace talven {
+namespace talven::terminal {
 
 /// The question that makes a terminal report its cursor position (DSR).
 inline constexpr const char* kAskCursorPosition = "\x1b[6n";
@@ -11,4 +11,4 @@ inline constexpr const char* kAskCursorPosition = "\x1b[6n";
 /// out and gives the position counted from 0. Keys typed before or after it stay in `bytes`.
 bool TakeCursorReport(std::string& bytes, int* row, int* column);
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -9,7 +9,7 @@
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/terminal/terminal_plain_front_end.h"
 
-namespace talven {
+namespace talven::terminal {
 
 std::unique_ptr<FrontEnd> MakeFrontEnd() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return MakeStreamFrontEnd();
@@ -31,4 +31,4 @@ std::unique_ptr<FrontEnd> MakeFrontEnd() {
   return MakeStreamFrontEnd();
 }
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -7,7 +7,7 @@
 #include "common/screen.h"
 #include "platform/terminal/wait_notice.h"
 
-namespace talven {
+namespace talven::terminal {
 
 /// The screen and keyboard a program talks to.
 class FrontEnd {
@@ -36,4 +36,4 @@ std::unique_ptr<FrontEnd> MakeStreamFrontEnd();
 /// else the stream one.
 std::unique_ptr<FrontEnd> MakeFrontEnd();
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 constexpr unsigned char kEscByte = 27;
@@ -181,4 +181,4 @@ void KeyDecoder::Timeout(std::vector<Key>& keys) {
   state_ = State::kGround;
 }
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -5,7 +5,7 @@
 
 #include "common/keyboard.h"
 
-namespace talven {
+namespace talven::terminal {
 
 /// Turns the bytes a terminal sends for key presses into keys. Printable characters are keys of
 /// their own; 8 and 127 are Backspace; CR is Enter, and so is LF (except directly after a CR);
@@ -63,4 +63,4 @@ class KeyDecoder {
 /// SSH_TTY set), where a sequence is more often split in transit.
 int ChooseEscWaitMs(const char* escdelay, bool remote);
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -7,7 +7,7 @@
 
 #include "platform/terminal/cursor_report.h"
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 // Keys written as text: a character as itself, Enter "\r", Backspace "\b", Left "<", Esc "~",
@@ -175,4 +175,4 @@ TEST(CursorReport, FoundAmongTypedKeys) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::terminal

@@ -8,7 +8,7 @@
 #include "common/cp437.h"
 #include "platform/signals/stop_request.h"
 
-namespace talven {
+namespace talven::terminal {
 
 int StreamKeySource::NextByte() {
   if (pos_ == size_) {
@@ -16,9 +16,9 @@ int StreamKeySource::NextByte() {
     ssize_t got;
     for (;;) {
       // A stop signal ends the wait for input at once, as on a terminal.
-      pollfd fds[2] = {{fd_, POLLIN, 0}, {StopWakeFd(), POLLIN, 0}};
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {signals::StopWakeFd(), POLLIN, 0}};
       poll(fds, 2, -1);
-      ThrowIfStopRequested();
+      signals::ThrowIfStopRequested();
       got = read(fd_, buffer_, sizeof buffer_);
       if (got >= 0 || (errno != EINTR && errno != EAGAIN)) break;
     }
@@ -44,7 +44,7 @@ int StreamKeySource::NextByte() {
 }
 
 Key StreamKeySource::Next() {
-  ThrowIfStopRequested();
+  signals::ThrowIfStopRequested();
   for (;;) {
     int byte = NextByte();
     bool after_cr = after_cr_;
@@ -102,4 +102,4 @@ void TranscriptDisplay::Erase() {
   }
 }
 
-}  // namespace talven
+}  // namespace talven::terminal

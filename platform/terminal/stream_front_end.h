@@ -5,7 +5,7 @@
 #include "common/display.h"
 #include "common/keyboard.h"
 
-namespace talven {
+namespace talven::terminal {
 
 /// Keys from the bytes of a file descriptor that is not a terminal (a pipe or a file): CR, LF and
 /// CR LF each end an entry, bytes 8 and 127 are Backspace, byte 27 is Esc. Input that brings
@@ -52,4 +52,4 @@ class TranscriptDisplay : public Display {
   std::string pending_;  // bytes of the current line not written yet
 };
 
-}  // namespace talven
+}  // namespace talven::terminal

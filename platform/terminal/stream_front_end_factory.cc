@@ -3,7 +3,7 @@
 #include "platform/terminal/front_end.h"
 #include "platform/terminal/stream_front_end.h"
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 class StreamFrontEnd : public FrontEnd {
@@ -22,4 +22,4 @@ class StreamFrontEnd : public FrontEnd {
 
 std::unique_ptr<FrontEnd> MakeStreamFrontEnd() { return std::make_unique<StreamFrontEnd>(); }
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -20,7 +20,7 @@
 #include "testing/private_cupsd.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 using testing::ScopedTempDir;
@@ -109,7 +109,7 @@ class PipedProgram {
 };
 
 TEST(StreamFrontEnd, AStopSignalStillSendsTheCupsJobAndEndsByTheSignal) {
-  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+  if (!printers::HaveCups()) GTEST_SKIP() << "built without CUPS";
   if (!testing::HaveCupsScheduler()) GTEST_SKIP() << "cupsd and its client tools are missing";
   testing::PrivateCupsd cupsd;
   ASSERT_TRUE(cupsd.started()) << cupsd.error();
@@ -143,7 +143,7 @@ TEST(StreamFrontEnd, AStopSignalStillSendsTheCupsJobAndEndsByTheSignal) {
 }
 
 TEST(StreamFrontEnd, AStopSignalWhileTheSchedulerDoesNotAnswerEndsTheProgramAtOnce) {
-  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+  if (!printers::HaveCups()) GTEST_SKIP() << "built without CUPS";
   // A scheduler that takes the connection and never answers.
   testing::LoopbackListener listener;
   ScopedTempDir dir;
@@ -160,4 +160,4 @@ TEST(StreamFrontEnd, AStopSignalWhileTheSchedulerDoesNotAnswerEndsTheProgramAtOn
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::terminal

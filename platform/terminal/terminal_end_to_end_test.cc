@@ -16,7 +16,7 @@
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 using testing::Hex;
@@ -444,4 +444,4 @@ TEST(TerminalEndToEnd, ErrorReportRestoresTheTerminal) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::terminal

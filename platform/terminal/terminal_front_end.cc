@@ -14,7 +14,7 @@
 #include "platform/signals/stop_request.h"
 #include "platform/terminal/cursor_report.h"
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 void TerminalSize(int fd, int* height, int* width) {
@@ -142,7 +142,7 @@ bool TerminalFrontEnd::ReadKeys(int timeout_ms) {
 
 Key TerminalFrontEnd::Next() {
   for (;;) {
-    ThrowIfStopRequested();
+    signals::ThrowIfStopRequested();
     if (renderer_->too_small() && !keys_.ended()) {
       // Keys typed meanwhile are kept for when the dialogue can be seen again.
       Draw();
@@ -155,7 +155,7 @@ Key TerminalFrontEnd::Next() {
       if (key.kind == Key::Kind::kOther && key.printable) Beep();
       return key;
     }
-    if (keys_.interrupted()) throw Interrupted(SIGINT);
+    if (keys_.interrupted()) throw signals::Interrupted(SIGINT);
     if (keys_.ended()) return {Key::Kind::kEndOfInput};
     // Keys of the same burst are taken before the screen is drawn.
     if (dirty_ && ReadKeys(0)) continue;
@@ -173,4 +173,4 @@ void TerminalFrontEnd::Finish() {
   guard_.Restore();
 }
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -10,7 +10,7 @@
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_renderer.h"
 
-namespace talven {
+namespace talven::terminal {
 
 /// The real terminal: raw keys through the key decoder, the screen model drawn by the renderer.
 /// The terminal is not cleared; the screen starts at the row where the cursor was found. On
@@ -72,4 +72,4 @@ class TerminalFrontEnd : public FrontEnd, private KeySource, private Display, pr
   const Screen* screen_ = nullptr;
 };
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 class FakeTerminal {
@@ -208,4 +208,4 @@ TEST(TerminalFrontEnd, ASequenceSplitInTransitTypesNothing) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::terminal

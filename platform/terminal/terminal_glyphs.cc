@@ -8,7 +8,7 @@
 
 #include "common/cp437.h"
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 // The ASCII look-alike of each glyph outside printable ASCII: the control bytes' glyphs (0 to
@@ -92,4 +92,4 @@ GlyphForms GlyphFormsFor(std::string_view codeset) {
   return forms;
 }
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace talven {
+namespace talven::terminal {
 
 /// What is written to the terminal for the glyph of each byte of the PC character set.
 using GlyphForms = std::array<std::string, 256>;
@@ -22,4 +22,4 @@ bool IsUtf8(std::string_view codeset);
 /// to 0x9F, which an 8-bit terminal takes for a C1 control.
 GlyphForms GlyphFormsFor(std::string_view codeset);
 
-}  // namespace talven
+}  // namespace talven::terminal

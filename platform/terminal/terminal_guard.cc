@@ -10,7 +10,7 @@
 
 #include "platform/signals/stop_request.h"
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 // Everything here is read by the signal handlers, so it lives in plain globals.
@@ -131,7 +131,7 @@ TerminalGuard::TerminalGuard(int tty_fd, int out_fd, bool keep_output_processing
   raw.c_cc[VTIME] = 0;
   g_raw = raw;
   g_active = 1;
-  SetStopLastResort(RestoreNow);
+  signals::SetStopLastResort(RestoreNow);
   if (tcsetattr(tty_fd, TCSANOW, &raw) != 0) {
     Restore();
     return;
@@ -153,7 +153,7 @@ void TerminalGuard::Restore() {
   sigemptyset(&set);
   for (int s : kBlockedWhileRestoring) sigaddset(&set, s);
   sigprocmask(SIG_BLOCK, &set, &old);
-  SetStopLastResort(nullptr);
+  signals::SetStopLastResort(nullptr);
   if (g_active) {
     // The settings wait for the output written so far, unlike the handlers' quick way out.
     g_active = 0;
@@ -183,4 +183,4 @@ bool TerminalGuard::TakeResize() {
   return true;
 }
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace talven {
+namespace talven::terminal {
 
 /// The terminal's settings as the program found them, given back on every way out. A stop signal
 /// (SIGTERM, SIGHUP, SIGQUIT, SIGINT) is only noted (platform/stop_request.h) and the program
@@ -41,4 +41,4 @@ class TerminalGuard {
   bool ok_ = false;
 };
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -8,7 +8,7 @@
 
 #include "platform/signals/stop_request.h"
 
-namespace talven {
+namespace talven::terminal {
 
 bool TerminalKeys::Take(Key* key) {
   if (next_key_ == keys_.size()) return false;
@@ -21,9 +21,9 @@ bool TerminalKeys::Take(Key* key) {
 }
 
 bool TerminalKeys::Read(int timeout_ms, int other_fd) {
-  pollfd fds[3] = {{in_fd_, POLLIN, 0}, {StopWakeFd(), POLLIN, 0}, {other_fd, POLLIN, 0}};
+  pollfd fds[3] = {{in_fd_, POLLIN, 0}, {signals::StopWakeFd(), POLLIN, 0}, {other_fd, POLLIN, 0}};
   int ready = poll(fds, other_fd >= 0 ? 3 : 2, timeout_ms);
-  ThrowIfStopRequested();
+  signals::ThrowIfStopRequested();
   if (ready == 0) {
     if (timeout_ms > 0) decoder_.Timeout(keys_);
     return false;
@@ -49,4 +49,4 @@ void TerminalKeys::Discard() {
   decoder_.Reset();
 }
 
-}  // namespace talven
+}  // namespace talven::terminal

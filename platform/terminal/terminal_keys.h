@@ -6,7 +6,7 @@
 #include "common/keyboard.h"
 #include "platform/terminal/key_decoder.h"
 
-namespace talven {
+namespace talven::terminal {
 
 /// The keys a terminal in raw mode sends, decoded: those read and not yet taken, and the reading
 /// of more, with a wait that a stop signal ends at once.
@@ -43,4 +43,4 @@ class TerminalKeys {
   bool ended_ = false;
 };
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -5,17 +5,17 @@
 #include "platform/signals/interrupted.h"
 #include "platform/signals/stop_request.h"
 
-namespace talven {
+namespace talven::terminal {
 
 PlainTerminalFrontEnd::PlainTerminalFrontEnd(int in_fd, int out_fd, bool utf8, int esc_wait_ms)
     : guard_(in_fd, out_fd, true), display_(out_fd), keys_(in_fd, utf8, esc_wait_ms) {}
 
 Key PlainTerminalFrontEnd::Next() {
   for (;;) {
-    ThrowIfStopRequested();
+    signals::ThrowIfStopRequested();
     Key key;
     if (keys_.Take(&key)) return key;
-    if (keys_.interrupted()) throw Interrupted(SIGINT);
+    if (keys_.interrupted()) throw signals::Interrupted(SIGINT);
     if (keys_.ended()) return {Key::Kind::kEndOfInput};
     display_.Flush();
     keys_.Read(keys_.wait_ms());
@@ -31,4 +31,4 @@ void PlainTerminalFrontEnd::Finish() {
   guard_.Restore();
 }
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -8,7 +8,7 @@
 #include "platform/terminal/terminal_guard.h"
 #include "platform/terminal/terminal_keys.h"
 
-namespace talven {
+namespace talven::terminal {
 
 /// A terminal that knows no escape codes (TERM=dumb or no TERM): the plain transcript of the
 /// stream front end as output, but the keys still raw through the key decoder, so that the
@@ -38,4 +38,4 @@ class PlainTerminalFrontEnd : public FrontEnd, private KeySource {
   bool finished_ = false;
 };
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 constexpr const char* kGreyOnBlack = "\x1b[0;37;40m";
@@ -287,4 +287,4 @@ std::string TerminalRenderer::Finish(const Screen& screen) const {
   return out;
 }
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -8,7 +8,7 @@
 #include "common/screen.h"
 #include "platform/terminal/terminal_glyphs.h"
 
-namespace talven {
+namespace talven::terminal {
 
 /// Where the 80x25 screen sits on a terminal, and how much of it the terminal can show.
 struct TerminalGeometry {
@@ -91,4 +91,4 @@ class TerminalRenderer {
   int cursor_column_ = -1;
 };
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -7,7 +7,7 @@
 
 #include "common/cp437.h"
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 // A screen model wired to a renderer the way the terminal front end wires them.
@@ -391,4 +391,4 @@ TEST(TerminalRenderer, ResizeDrawsEverythingAgain) {
 }
 
 }  // namespace
-}  // namespace talven
+}  // namespace talven::terminal

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace talven {
+namespace talven::terminal {
 namespace {
 
 class StandardErrorWaitNotice : public WaitNotice {
@@ -20,4 +20,4 @@ std::unique_ptr<WaitNotice> MakeStandardErrorWaitNotice() {
   return std::make_unique<StandardErrorWaitNotice>();
 }
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-namespace talven {
+namespace talven::terminal {
 
 /// Where a printer port tells the user that it waits for something outside the program (another
 /// run's job on the same printer file) and that the wait is over. The dialogue's screen must not
@@ -21,4 +21,4 @@ class WaitNotice {
 /// terminal; the end of the wait writes nothing.
 std::unique_ptr<WaitNotice> MakeStandardErrorWaitNotice();
 
-}  // namespace talven
+}  // namespace talven::terminal

@@ -87,7 +87,7 @@ struct Ink {
   }
 };
 
-Ink InkOf(const PixelPage& page) {
+Ink InkOf(const render::PixelPage& page) {
   Ink ink{page.width, page.height, {}};
   for (const uint8_t g : page.grey) ink.set.push_back(g < 128);
   return ink;
@@ -256,11 +256,11 @@ class DriverStreamsTest : public ::testing::Test {
   static void ExpectDrawnAsPrinted(const std::string& stream_path) {
     const std::string stream = ReadFile(stream_path);
     ASSERT_FALSE(stream.empty()) << ReadFile(stream_path + ".err");
-    MemoryPages output;
+    render::MemoryPages output;
     const auto start = std::chrono::steady_clock::now();
     {
-      CairoCanvas canvas(output, false);
-      PclInterpreter interpreter(canvas, kLetter, {});
+      render::CairoCanvas canvas(output, false);
+      render::PclInterpreter interpreter(canvas, kLetter, {});
       interpreter.Run(stream);
       EXPECT_EQ(interpreter.Notes(), std::vector<std::string>{});
     }

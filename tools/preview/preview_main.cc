@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
               << talven::VersionLine(kName);
     return 0;
   }
-  RemoveTemporariesOnSignals();
+  render::RemoveTemporariesOnSignals();
   const int status = RunPreview(*options, std::cerr);
-  ReleaseFontCaches();
+  render::ReleaseFontCaches();
   return status;
 }

@@ -79,7 +79,7 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
       output_given = true;
     } else if (arg == "--paper") {
       if (!take_value()) return std::nullopt;
-      const auto paper = PaperByName(value);
+      const auto paper = render::PaperByName(value);
       if (!paper) {
         error = "unknown paper \"" + value + "\" (letter or a4)";
         return std::nullopt;

@@ -12,7 +12,7 @@ namespace talven::preview {
 struct PreviewOptions {
   std::string input;
   std::string output;  ///< the input's name with ".pdf" when not given
-  Paper paper = kLetter;
+  render::Paper paper = render::kLetter;
   int dpi = 300;
   std::string fonts;  ///< font map file; empty for none
   bool grid = false;

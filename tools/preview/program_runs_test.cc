@@ -60,7 +60,7 @@ TEST(ProgramRunsTest, FontpickMovesDownTwoLinesAndPrintsNothing) {
   const std::string printed = Printed("FONTPICK", "12\n");
   fixtures::RecordingCanvas canvas;
   const FontMap fonts = {{12, {true, 10, 14, 0, ""}}};
-  PclInterpreter interpreter(canvas, kLetter, fonts);
+  render::PclInterpreter interpreter(canvas, kLetter, fonts);
   interpreter.Run(printed);
   EXPECT_TRUE(canvas.pages.empty());
   EXPECT_EQ(interpreter.state().primary.soft_font_id, 12);
@@ -103,7 +103,7 @@ TEST(ProgramRunsTest, Veldra5TypedLinesKeepTheLineSpacingThatTenLinesPerInchCann
   const auto run = RunExecutable("VELDRA5", "\n1\n3\n\nABC\n4\n" + typed + "\nQ\n", dir);
   ASSERT_EQ(run.status, 0) << run.err;
   fixtures::RecordingCanvas canvas;
-  PclInterpreter interpreter(canvas, kLetter, {{5, {true, 10, 30, 3, "DejaVu Serif"}}});
+  render::PclInterpreter interpreter(canvas, kLetter, {{5, {true, 10, 30, 3, "DejaVu Serif"}}});
   interpreter.Run(run.printed);
   ASSERT_EQ(canvas.pages.size(), 1u);
   std::vector<GlyphMark> lines;
@@ -130,7 +130,7 @@ TEST(ProgramRunsTest, SetupSequenceSplitByTheChannelPrintsItsText) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.printed.ends_with("\x1b(s10H\x1b\r\n(s10H")) << run.printed;
   fixtures::RecordingCanvas canvas;
-  PclInterpreter interpreter(canvas, kLetter, {});
+  render::PclInterpreter interpreter(canvas, kLetter, {});
   interpreter.Run(run.printed);
   ASSERT_EQ(canvas.pages.size(), 1u);
   std::string text;

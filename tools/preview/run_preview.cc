@@ -21,7 +21,7 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   return !in.bad();
 }
 
-std::string PageLine(size_t number, const PageSummary& page) {
+std::string PageLine(size_t number, const render::PageSummary& page) {
   std::ostringstream line;
   line << "page " << number << ": " << page.characters << " characters, " << page.raster_rows
        << " raster rows";
@@ -39,7 +39,7 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
     log << "talven-preview: cannot read " << options.input << "\n";
     return 1;
   }
-  FontMap fonts;
+  render::FontMap fonts;
   if (!options.fonts.empty()) {
     std::string text;
     std::string error;
@@ -47,26 +47,26 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
       log << "talven-preview: cannot read the font map " << options.fonts << "\n";
       return 1;
     }
-    if (!ParseFontMap(text, fonts, error)) {
+    if (!render::ParseFontMap(text, fonts, error)) {
       log << "talven-preview: " << options.fonts << " " << error << "\n";
       return 1;
     }
   }
 
-  if (IsPclXlStream(stream)) {
+  if (render::IsPclXlStream(stream)) {
     log << "talven-preview: " << options.input
         << " is a PCL XL stream, which a DeskJet-class printer does not read: nothing drawn\n";
     return 1;
   }
 
-  std::unique_ptr<PageOutput> output;
+  std::unique_ptr<render::PageOutput> output;
   if (HasSuffix(options.output, ".png")) {
-    output = std::make_unique<PngPages>(options.output, options.dpi);
+    output = std::make_unique<render::PngPages>(options.output, options.dpi);
   } else {
-    output = std::make_unique<PdfDocument>(options.output);
+    output = std::make_unique<render::PdfDocument>(options.output);
   }
-  CairoCanvas canvas(*output, options.grid);
-  PclInterpreter interpreter(canvas, options.paper, fonts);
+  render::CairoCanvas canvas(*output, options.grid);
+  render::PclInterpreter interpreter(canvas, options.paper, fonts);
   interpreter.SetPageLimit(options.max_pages);
   interpreter.Run(stream);
   if (!output->Close()) {
@@ -80,7 +80,7 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
     log << PageLine(i + 1, pages[i]);
     if (files.size() == pages.size()) log << " -> " << files[i];
     log << "\n";
-    for (const std::string& line : OutsideLines(pages[i])) log << "  " << line << "\n";
+    for (const std::string& line : render::OutsideLines(pages[i])) log << "  " << line << "\n";
   }
   if (pages.empty()) log << "no page: the stream puts nothing on paper\n";
   if (files.size() == 1 && pages.size() > 1) log << "written to " << files[0] << "\n";

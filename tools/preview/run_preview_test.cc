@@ -169,8 +169,8 @@ TEST(RunPreviewTest, InterruptedRunsLeaveNoTemporaryFiles) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    RemoveTemporariesOnSignals();
-    PngPages pages(options.output, 25);
+    render::RemoveTemporariesOnSignals();
+    render::PngPages pages(options.output, 25);
     const PageFrame frame{100, 100, 0, 0, 0, 0, 100, 100};
     pages.EndPage(pages.BeginPage(frame));
     pages.EndPage(pages.BeginPage(frame));

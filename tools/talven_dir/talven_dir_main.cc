@@ -79,7 +79,7 @@ bool WriteBeside(const std::string& output, const std::string& text, std::string
 
 // The stop signals wait until the temporary file is gone, so that they never leave it behind.
 bool WriteListing(const std::string& output, const std::string& text, std::string* message) {
-  talven::HeldStopSignals held;
+  talven::signals::HeldStopSignals held;
   return WriteBeside(output, text, message);
 }
 

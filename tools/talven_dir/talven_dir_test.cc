@@ -130,7 +130,7 @@ TEST(ListingFormat, HeaderEntriesAndClosingLineWithCrLf) {
 }
 
 std::vector<std::string> NamesRead(const ScopedTempDir& drive_b, bool listing_order) {
-  PosixDisk disk(drive_b.path().string());
+  files::PosixDisk disk(drive_b.path().string());
   TextFile file(disk);
   disklabel::DirectoryTables tables;
   if (listing_order) {
