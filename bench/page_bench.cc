@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   std::string().swap(stream);  // the preview reads its own copy; this one is not its memory
   std::ofstream(dir / "fonts.map") << "12 proportional 14 0 DejaVu Sans\n";
 
-  PreviewOptions options;
+  talven::preview::PreviewOptions options;
   options.input = (dir / "RULER.PRN").string();
   options.output = (dir / ("ruler." + format)).string();
   options.fonts = (dir / "fonts.map").string();
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     std::ostringstream log;
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpu_start = std::clock();
-    const int status = RunPreview(options, log);
+    const int status = talven::preview::RunPreview(options, log);
     cpu_seconds.push_back(static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC);
     seconds.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

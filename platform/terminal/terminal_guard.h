@@ -7,8 +7,8 @@
 namespace talven::terminal {
 
 /// The terminal's settings as the program found them, given back on every way out. A stop signal
-/// (SIGTERM, SIGHUP, SIGQUIT, SIGINT) is only noted (platform/stop_request.h) and the program
-/// ends through its usual way out; where it must end on the spot, the guard's last resort
+/// (SIGTERM, SIGHUP, SIGQUIT, SIGINT) is only noted (platform/signals/stop_request.h) and the
+/// program ends through its usual way out; where it must end on the spot, the guard's last resort
 /// restores the terminal (its settings, then the codes of the last `SetExitCodes`) first.
 /// SIGWINCH notes a resize and wakes the key wait; SIGTSTP hands the terminal back until the
 /// program is continued. Only one guard exists at a time.

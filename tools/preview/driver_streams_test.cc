@@ -31,6 +31,8 @@ extern char** environ;
 namespace talven::preview {
 namespace {
 
+using namespace talven::render;  // the renderer whose pictures these tests check
+
 namespace fs = std::filesystem;
 
 /// Whether an executable of that name is on the PATH (or is that path).
@@ -223,7 +225,7 @@ class DriverStreamsTest : public ::testing::Test {
       return;
     }
     dir_ = new fs::path(name);
-    std::ofstream(*dir_ / "RULER.PRN", std::ios::binary) << testing::MirelaStream("12", "");
+    std::ofstream(*dir_ / "RULER.PRN", std::ios::binary) << render::testing::MirelaStream("12", "");
     std::ofstream(*dir_ / "fonts.map") << kFontMap;
     PreviewOptions options;
     options.input = (*dir_ / "RULER.PRN").string();

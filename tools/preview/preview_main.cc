@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
               << talven::VersionLine(kName);
     return 0;
   }
-  render::RemoveTemporariesOnSignals();
+  talven::render::RemoveTemporariesOnSignals();
   const int status = RunPreview(*options, std::cerr);
-  render::ReleaseFontCaches();
+  talven::render::ReleaseFontCaches();
   return status;
 }

@@ -5,6 +5,8 @@
 namespace talven::preview {
 namespace {
 
+using namespace talven::render;  // the renderer whose pictures these tests check
+
 struct GoodLine {
   std::vector<std::string> args;
   std::string output;

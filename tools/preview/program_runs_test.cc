@@ -10,10 +10,10 @@
 #include "testing/program_harness.h"
 #include "testing/recording_canvas.h"
 
-namespace talven::preview {
+namespace talven::render {
 namespace {
 
-namespace fixtures = preview::testing;
+namespace fixtures = render::testing;
 using talven::testing::RunExecutable;
 using talven::testing::ScopedTempDir;
 
@@ -157,4 +157,4 @@ TEST(ProgramRunsTest, PreviewExecutableRendersACapturedStream) {
 }
 
 }  // namespace
-}  // namespace talven::preview
+}  // namespace talven::render

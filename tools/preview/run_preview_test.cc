@@ -18,6 +18,8 @@
 namespace talven::preview {
 namespace {
 
+using namespace talven::render;  // the renderer whose pictures these tests check
+
 namespace fs = std::filesystem;
 
 /// A fresh temporary directory, removed with everything in it at the end of the test.
@@ -68,7 +70,8 @@ PreviewOptions Options(const std::string& input, const std::string& output) {
 TEST(RunPreviewTest, OnePagePngGetsTheGivenName) {
   ScopedTempDir dir;
   std::ostringstream log;
-  const auto options = Options(dir.File("BOX.PRN", testing::BoxframeStream()), dir.File("box.png"));
+  const auto options =
+      Options(dir.File("BOX.PRN", render::testing::BoxframeStream()), dir.File("box.png"));
   EXPECT_EQ(RunPreview(options, log), 0);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BOX.PRN", "box.png"}));
   EXPECT_EQ(Head(dir.File("box.png"), 4), "\x89PNG");
