@@ -64,8 +64,8 @@ void SendParameterCommand(Machine& m, CommandList& list, const ParameterCommand&
     return;
   }
   if (command.empty_answer_starts_over && answer.empty()) return;
-  std::string text = std::string(command.prefix) + answer + std::string(command.final_letter);
-  m.printer.Print({kEsc, text}, End::kNone);
+  m.printer.Print({kEsc, ParameterizedCommand(command.prefix, answer, command.final_letter)},
+                  End::kNone);
 }
 
 }  // namespace

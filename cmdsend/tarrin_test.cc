@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cmdsend/command_list.h"
 #include "cmdsend/parameter_commands.h"
@@ -92,53 +94,94 @@ TEST(Tarrin, ParameterCommandsSendTheAnswerAsTyped) {
   }
 }
 
-TEST(Tarrin, EveryParameterCommandAsksItsQuestionAndSendsItsCommand) {
-  struct Case {
-    int number;
-    const char* question;
-    const char* sent;  // after ESC, for the answer 7
-  } cases[] = {
-      {34, "HOW MANY CHARACTERS PER INCH ", "(s7H"},
-      {35, "HOW MANY 1/72's HIGH DO YOU WANT THE CHARACTERS ", "(s7V"},
-      {54, "HOW MANY LINES PER INCH ", "&l7D"},
-      {64, "WHAT COLUMN # DO YOU WANT AS THE LEFT MARGIN ", "&a7L"},
-      {65, "WHAT COLUMN # DO YOU WANT AS THE RIGHT MARGIN ", "&a7M"},
-      {66, "WHAT LINE # DO YOU WANT AS THE TOP MARGIN ", "&l7E"},
-      {67, "HOW MANY LINES ", "&l7P"},
-      {68, "HOW MANY 1/48's OF AN INCH ", "&l7C"},
-      {70, "WHAT ROW NUMBER ", "&a7R"},
-      {71, "WHAT COLUMN NUMBER ", "&a7C"},
-      {72, "HOW MANY DECIPOINTS TO THE RIGHT OF THE LEFT MARGIN ", "&a7H"},
-      {73, "HOW MANY DECIPOINTS DOWN FROM THE TOP MARGIN ", "&a7V"},
-      {74, "HOW MANY DOTS TO THE RIGHT OF THE LEFT MARGIN ", "*p7X"},
-      {75, "HOW MANY DOTS DOWN FROM THE TOP MARGIN ", "*p7Y"},
-      {76, "HOW MANY 1/120 OF AN INCH ", "&k7H"},
-      {81, "HOW MANY PIXELS ", "*r7S"},
-      {82, "HOW MANY DOTS FOR X OFFSET ", "*b7X"},
-      {83, "HOW MANY DOTS FOR Y OFFSET ", "*b7Y"},
-      {90, "HOW MANY BYTES FOR TRANSFER GRAPHICS ", "*b7W"},
-      {104, "HOW MANY BYTES FOR TRANFER PRINT DATA ", "&p7X"},
-      {123, "FONT ID# ", "*c7D"},
-      {124, "ASCII CODE # ", "*c7E"},
-      {130, "# BYTES FOR CREAT FONT ", ")s7W"},
-      {131, "# BYTES FOR DOWNLOAD CHR. ", "(s7W"},
-      {132, "ID # FOR SELECT PRIMARY ", "(7X"},
-      {133, "ID # FOR SELECT SECONDARY ", ")7X"},
-      {134, "WHAT # ", "(7@"},
-      {138, "WHAT # ", ")7@"},
-  };
-  EXPECT_EQ(std::ranges::count(ParameterCommands(), Sends::kComposed, &ParameterCommand::sends),
-            std::ssize(cases));
-  for (const Case& c : cases) {
-    std::string number = std::to_string(c.number);
-    ProgramHarness h(number + "\r7\r");
-    EXPECT_EQ(h.Run(RunTarrin), 2) << number;  // input ended at the next cycle's question
-    EXPECT_EQ(h.printed(), "\x1b" + std::string(c.sent)) << number;
+// The published table of the parameter commands, row by row as it is written down: number, PCL
+// command, screen text, question, prefix, final letter.
+constexpr std::string_view kParameterCommandTable = R"table(
+| 34 | primary pitch, characters per inch | none | "HOW MANY CHARACTERS PER INCH " | "(s" | "H" |
+| 35 | primary height, in points (1/72 inch) | none | "HOW MANY 1/72's HIGH DO YOU WANT THE CHARACTERS " | "(s" | "V" |
+| 54 | line spacing, lines per inch | none | "HOW MANY LINES PER INCH " | "&l" | "D" |
+| 64 | left margin, column | left margin | "WHAT COLUMN # DO YOU WANT AS THE LEFT MARGIN " | "&a" | "L" |
+| 65 | right margin, column | right margin | "WHAT COLUMN # DO YOU WANT AS THE RIGHT MARGIN " | "&a" | "M" |
+| 66 | top margin, lines | top margin | "WHAT LINE # DO YOU WANT AS THE TOP MARGIN " | "&l" | "E" |
+| 67 | page length, lines | page length | "HOW MANY LINES " | "&l" | "P" |
+| 68 | vertical motion index, 1/48 inch | none | "HOW MANY 1/48's OF AN INCH " | "&l" | "C" |
+| 70 | vertical cursor position, row | none | "WHAT ROW NUMBER " | "&a" | "R" |
+| 71 | horizontal cursor position, column | none | "WHAT COLUMN NUMBER " | "&a" | "C" |
+| 72 | horizontal cursor position, decipoints | none | "HOW MANY DECIPOINTS TO THE RIGHT OF THE LEFT MARGIN " | "&a" | "H" |
+| 73 | vertical cursor position, decipoints | none | "HOW MANY DECIPOINTS DOWN FROM THE TOP MARGIN " | "&a" | "V" |
+| 74 | horizontal cursor position, dots | none | "HOW MANY DOTS TO THE RIGHT OF THE LEFT MARGIN " | "*p" | "X" |
+| 75 | vertical cursor position, dots | none | "HOW MANY DOTS DOWN FROM THE TOP MARGIN " | "*p" | "Y" |
+| 76 | horizontal motion index, 1/120 inch | none | "HOW MANY 1/120 OF AN INCH " | "&k" | "H" |
+| 81 | raster graphics width, pixels | none | "HOW MANY PIXELS " | "*r" | "S" |
+| 82 | raster graphics X offset, dots | none | "HOW MANY DOTS FOR X OFFSET " | "*b" | "X" |
+| 83 | raster graphics Y offset, dots | none | "HOW MANY DOTS FOR Y OFFSET " | "*b" | "Y" |
+| 90 | transfer raster graphics, byte count | none | "HOW MANY BYTES FOR TRANSFER GRAPHICS " | "*b" | "W" |
+| 104 | transparent print data, byte count | none | "HOW MANY BYTES FOR TRANFER PRINT DATA " | "&p" | "X" |
+| 123 | font ID | none | "FONT ID# " | "*c" | "D" |
+| 124 | character code | none | "ASCII CODE # " | "*c" | "E" |
+| 130 | create font (font header), byte count | none | "# BYTES FOR CREAT FONT " | ")s" | "W" |
+| 131 | download character, byte count | none | "# BYTES FOR DOWNLOAD CHR. " | "(s" | "W" |
+| 132 | primary font: the soft font with this font ID | none | "ID # FOR SELECT PRIMARY " | "(" | "X" |
+| 133 | secondary font: the soft font with this font ID | none | "ID # FOR SELECT SECONDARY " | ")" | "X" |
+| 134 | primary font default | none | "WHAT # " | "(" | "@" |
+| 138 | secondary font default | none | "WHAT # " | ")" | "@" |
+)table";
 
-    ProgramHarness asked(number + "\r7");
+struct TableRow {
+  std::string number;
+  std::string screen_text;
+  std::string question;
+  std::string prefix;
+  std::string final_letter;
+};
+
+// The cells of a row "| a | b | ... |", with the double quotes around a quoted cell removed.
+std::vector<std::string> Cells(std::string_view row) {
+  std::vector<std::string> cells;
+  row.remove_prefix(2);  // "| "
+  for (size_t end; (end = row.find(" | ")) != std::string_view::npos || row.size() > 2;) {
+    if (end == std::string_view::npos) end = row.size() - 2;  // " |" closes the row
+    std::string cell(row.substr(0, end));
+    if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') {
+      cell = cell.substr(1, cell.size() - 2);
+    }
+    cells.push_back(cell);
+    row.remove_prefix(std::min(row.size(), end + 3));
+  }
+  return cells;
+}
+
+std::vector<TableRow> ParameterCommandTable() {
+  std::vector<TableRow> rows;
+  std::string_view table = kParameterCommandTable;
+  for (size_t end; (end = table.find('\n')) != std::string_view::npos;
+       table.remove_prefix(end + 1)) {
+    if (end == 0) continue;
+    std::vector<std::string> cells = Cells(table.substr(0, end));
+    EXPECT_EQ(cells.size(), 6u) << table.substr(0, end);
+    if (cells.size() != 6) continue;
+    rows.push_back({cells[0], cells[2], cells[3], cells[4], cells[5]});
+  }
+  return rows;
+}
+
+TEST(Tarrin, EveryParameterCommandAsksItsQuestionAndSendsItsCommand) {
+  const std::vector<TableRow> table = ParameterCommandTable();
+  ASSERT_EQ(table.size(), 28u);
+  EXPECT_EQ(std::ranges::count(ParameterCommands(), Sends::kComposed, &ParameterCommand::sends),
+            std::ssize(table));
+  for (const TableRow& row : table) {
+    ProgramHarness h(row.number + "\r7\r");
+    EXPECT_EQ(h.Run(RunTarrin), 2) << row.number;  // input ended at the next cycle's question
+    EXPECT_EQ(h.printed(), "\x1b" + row.prefix + "7" + row.final_letter) << row.number;
+
+    ProgramHarness asked(row.number + "\r7");
     asked.Run(RunTarrin);
-    EXPECT_EQ(asked.screen().RowText(asked.screen().row()), std::string(c.question) + "? 7")
-        << number;
+    const Screen& screen = asked.screen();
+    EXPECT_EQ(screen.RowText(screen.row()), row.question + "? 7") << row.number;
+    if (row.screen_text == "none") {  // the question follows the command-number line
+      EXPECT_EQ(screen.RowText(screen.row() - 1), kCommandPrompt + row.number) << row.number;
+    }
   }
 }
 

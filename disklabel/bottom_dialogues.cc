@@ -157,4 +157,9 @@ void RunFreeFontDialogue(Machine& m, LabelJob& job) {
   }
 }
 
+void SaveBottomFont(TextFile& file, const LabelJob& job, Where where) {
+  WriteSettings(file, kBottomFontFile,
+                {job.bottom_font, job.bottom_line_spacing, job.bottom_start_row}, where);
+}
+
 }  // namespace talven::disklabel

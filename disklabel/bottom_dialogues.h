@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/machine.h"
+#include "common/run_error.h"
+#include "common/text_file.h"
 #include "disklabel/build_profile.h"
 #include "disklabel/label_job.h"
 
@@ -21,5 +23,9 @@ void RunFreeFontDialogue(Machine& m, LabelJob& job);
 
 /// The settings file of choice 5: bottom font, line spacing, start row.
 inline constexpr std::string_view kBottomFontFile = "BFONT";
+
+/// Saves the bottom font, line spacing and start row of the job in BFONT, so that the free-font
+/// dialogue offers them next time. A failure is not trapped.
+void SaveBottomFont(TextFile& file, const LabelJob& job, Where where = Where::current());
 
 }  // namespace talven::disklabel

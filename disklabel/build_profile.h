@@ -25,8 +25,8 @@ struct BuildProfile {
   std::string_view line_count_question;
   std::string_view menu_line_2;
   std::string_view menu_line_3;
-  /// Row command that starts the bottom section of choices 2, 3 and 4.
-  std::string_view bottom_start_row_command;
+  /// Dot row at which the bottom section of choices 2, 3 and 4 starts.
+  std::string_view small_font_row;
 
   /// The two instruction lines of the file-order dialogue that name the list size.
   std::string_view more_files_line;

@@ -5,37 +5,43 @@
 
 #include "common/printer_commands.h"
 #include "disklabel/bottom_dialogues.h"
-#include "disklabel/directory_listing.h"
 #include "disklabel/label_report.h"
-#include "disklabel/settings_file.h"
 
 namespace talven::disklabel {
 namespace {
 
 constexpr int kListRows = 10;
 // Dot columns of the four columns of the file list.
-constexpr std::string_view kListColumnPositions[] = {"*p62X", "*p300X", "*p540X", "*p780X"};
+constexpr std::string_view kListColumns[] = {"62", "300", "540", "780"};
+constexpr std::string_view kTypedLineColumn = "63";
+constexpr std::string_view kFreeLineColumn = "52";
 
 void PrintTitle(PrinterChannel& printer, const LabelJob& job) {
-  printer.Print({kEsc, "(s3B", kEsc, FontCommand(job.title_font)}, End::kNone);
+  printer.Print({kEsc, StrokeWeightCommand("3"), kEsc, FontCommand(job.title_font)}, End::kNone);
   printer.Print({kEsc, RowCommand(NumberText(job.line1.row))}, End::kNone);
   printer.Print({kEsc, ColumnCommand(job.line1.column_text), job.line1.text});
   if (!job.one_line_title()) {
     printer.Print({kEsc, ColumnCommand(job.line2.column_text), kEsc,
                    RowCommand(NumberText(job.line2.row)), job.line2.text});
   }
-  printer.Print({kEsc, "(0@"}, End::kNone);
+  printer.Print({kEsc, FontDefaultCommand("0")}, End::kNone);
 }
 
 void PrintSmallFontStart(PrinterChannel& printer, const BuildProfile& profile) {
-  printer.Print(
-      {kEsc, "(s20H", kEsc, "(s6V", kEsc, "&l10D", kEsc, profile.bottom_start_row_command},
-      End::kNone);
+  printer.Print({kEsc, PitchCommand("20"), kEsc, HeightCommand("6"), kEsc, LineSpacingCommand("10"),
+                 kEsc, RowCommand(profile.small_font_row)},
+                End::kNone);
+}
+
+void PrintFreeFontStart(PrinterChannel& printer, const LabelJob& job) {
+  printer.Print({kEsc, RowCommand(job.bottom_start_row), kEsc, FontCommand(job.bottom_font), kEsc,
+                 LineSpacingCommand(job.bottom_line_spacing)},
+                End::kNone);
 }
 
 // The right margin goes beyond the edge of the page so that no line of the bottom section wraps.
 void OpenRightMargin(PrinterChannel& printer) {
-  printer.Print({kEsc, "&a200M", kEsc, "*p1200X", " "});
+  printer.Print({kEsc, RightMarginCommand("200"), kEsc, ColumnCommand("1200"), " "});
 }
 
 void PrintFileList(PrinterChannel& printer, const BuildProfile& profile,
@@ -44,7 +50,7 @@ void PrintFileList(PrinterChannel& printer, const BuildProfile& profile,
   for (int r = 1; r <= kListRows; ++r) {
     std::vector<Item> row;
     for (int c = 0; c < profile.list_columns(); ++c) {
-      row.insert(row.end(), {kEsc, kListColumnPositions[c], tables.name(r + kListRows * c)});
+      row.insert(row.end(), {kEsc, ColumnCommand(kListColumns[c]), tables.name(r + kListRows * c)});
     }
     printer.Print(row);
   }
@@ -53,46 +59,56 @@ void PrintFileList(PrinterChannel& printer, const BuildProfile& profile,
 void PrintTypedLines(PrinterChannel& printer, const BuildProfile& profile, const LabelJob& job) {
   if (profile.typed_text_layout == TypedTextLayout::kPositioned) {
     OpenRightMargin(printer);
-    for (const std::string& line : job.typed_lines) printer.Print({kEsc, "*p63X", line});
+    for (const std::string& line : job.typed_lines) {
+      printer.Print({kEsc, ColumnCommand(kTypedLineColumn), line});
+    }
   } else {
     for (const std::string& line : job.typed_lines) printer.Print({Tab{4}, line});
   }
 }
 
-void PrintFreeLines(Machine& m, const LabelJob& job) {
-  m.printer.Print({kEsc, RowCommand(job.bottom_start_row), kEsc, FontCommand(job.bottom_font), kEsc,
-                   LineSpacingCommand(job.bottom_line_spacing)},
-                  End::kNone);
-  WriteSettings(m.file, kBottomFontFile,
-                {job.bottom_font, job.bottom_line_spacing, job.bottom_start_row});
-  for (const std::string& line : job.free_lines) m.printer.Print({kEsc, "*p52X", line});
+void PrintFreeLines(PrinterChannel& printer, const LabelJob& job) {
+  for (const std::string& line : job.free_lines) {
+    printer.Print({kEsc, ColumnCommand(kFreeLineColumn), line});
+  }
 }
 
 }  // namespace
 
-void PrintLabelReadingAndSavingFiles(Machine& m, const BuildProfile& profile, LabelJob& job) {
-  PrintTitle(m.printer, job);
+void PrintTitleAndBottomStart(PrinterChannel& printer, const BuildProfile& profile,
+                              const LabelJob& job) {
+  PrintTitle(printer, job);
   switch (BottomKindOf(job.bottom_choice)) {
     case BottomKind::kNothing:
       break;
     case BottomKind::kListingOrder:
-      PrintSmallFontStart(m.printer, profile);
-      ReadListingInOrder(m.file, job.directory);
-      PrintFileList(m.printer, profile, job.directory);
-      break;
     case BottomKind::kArrangedOrder:
-      PrintSmallFontStart(m.printer, profile);
-      PrintFileList(m.printer, profile, job.directory);
-      break;
     case BottomKind::kTypedText:
-      PrintSmallFontStart(m.printer, profile);
-      PrintTypedLines(m.printer, profile, job);
+      PrintSmallFontStart(printer, profile);
       break;
     case BottomKind::kFreeFont:
-      PrintFreeLines(m, job);
+      PrintFreeFontStart(printer, job);
       break;
   }
-  PrintReport(m.printer, job);
+}
+
+void PrintBottomLinesAndReport(PrinterChannel& printer, const BuildProfile& profile,
+                               const LabelJob& job) {
+  switch (BottomKindOf(job.bottom_choice)) {
+    case BottomKind::kNothing:
+      break;
+    case BottomKind::kListingOrder:
+    case BottomKind::kArrangedOrder:
+      PrintFileList(printer, profile, job.directory);
+      break;
+    case BottomKind::kTypedText:
+      PrintTypedLines(printer, profile, job);
+      break;
+    case BottomKind::kFreeFont:
+      PrintFreeLines(printer, job);
+      break;
+  }
+  PrintReport(printer, job);
 }
 
 void EjectLabel(PrinterChannel& printer) { printer.Print({kFormFeed}, End::kNone); }

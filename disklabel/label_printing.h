@@ -6,11 +6,15 @@
 
 namespace talven::disklabel {
 
-/// Prints the label from the job: the title, the bottom section of its bottom choice and the
-/// report. On the way it reads the listing B:KWF again (choice 2, so that a repeated label shows
-/// the listing as it is now) and saves the bottom font settings in BFONT (choice 5). The page is
-/// not ejected here.
-void PrintLabelReadingAndSavingFiles(Machine& m, const BuildProfile& profile, LabelJob& job);
+/// Prints the title of the label and the commands that open its bottom section: the small-font
+/// start of choices 2, 3 and 4, or the start row, font and line spacing of choice 5. No line end.
+void PrintTitleAndBottomStart(PrinterChannel& printer, const BuildProfile& profile,
+                              const LabelJob& job);
+
+/// Prints the rest of the label after PrintTitleAndBottomStart: the lines of the bottom section
+/// (for choices 2 and 3 the name table as it stands) and the report. The page is not ejected.
+void PrintBottomLinesAndReport(PrinterChannel& printer, const BuildProfile& profile,
+                               const LabelJob& job);
 
 /// Ejects the label with a form feed.
 void EjectLabel(PrinterChannel& printer);

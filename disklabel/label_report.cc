@@ -1,5 +1,6 @@
 #include "disklabel/label_report.h"
 
+#include <string>
 #include <string_view>
 
 #include "common/printer_commands.h"
@@ -9,8 +10,9 @@ namespace {
 
 /// Where the report of one kind of label stands and how it words the start of the lines.
 struct ReportLayout {
+  std::string (*line1_moves_command)(std::string_view);  // the position form of the next field
   std::string_view line1_moves_position;
-  std::string_view started_position;
+  std::string_view started_row;
   std::string_view line1_started;
   std::string_view line2_started;
   std::string_view line2_dots;
@@ -18,8 +20,9 @@ struct ReportLayout {
 };
 
 constexpr ReportLayout kLabelReport = {
-    "*p1500Y",
-    "*p1917Y",
+    RowCommand,
+    "1500",
+    "1917",
     "AFTER THE CHANGES ABOVE WERE USED, LINE 1 WAS STARTED",
     "AFTER THE CHANGES ABOVE WERE USED, LINE 2 WAS STARTED",
     " DOTS",
@@ -27,8 +30,9 @@ constexpr ReportLayout kLabelReport = {
 };
 
 constexpr ReportLayout kTypedTextReport = {
-    "&a3600V",
-    "*p1750Y",
+    DecipointRowCommand,
+    "3600",
+    "1750",
     "AFTER THE CHANGES ABOVE WERE USED, LINE 1 WAS MOVED",
     "AFTER THE CHANGES ABOVE WERE USED, LINE 2 WAS MOVED",
     " DOTS TO THE",
@@ -46,10 +50,11 @@ constexpr MoveWording kLine1Moved = {"LINE 1 WAS MOVED", " DOTS TO THE RIGHT.",
                                      "DOTS TO THE LEFT."};
 constexpr MoveWording kLine2Moved = {"LINE 2 WAS MOVED", "DOTS TO THE RIGHT.", "DOTS TO THE LEFT."};
 
-constexpr std::string_view kLine2MovesPosition = "*p1583Y";
+constexpr std::string_view kLine2MovesRow = "1583";
+constexpr std::string_view kVerticalMovesRow = "2208";
 constexpr std::string_view kToTheRightOfTheMargin = "TO THE RIGHT OF THE LEFT MARGIN.";
 
-void PrintHorizontalMoves(PrinterChannel& printer, std::string_view position,
+void PrintHorizontalMoves(PrinterChannel& printer, const std::string& position,
                           const MoveWording& wording, const TitleLine& line) {
   if (line.right_move == 0 && line.left_move == 0) return;
   printer.Print({kEsc, position}, End::kNone);
@@ -69,7 +74,7 @@ void PrintVerticalMoves(PrinterChannel& printer, const LabelJob& job) {
       {"LINE 2 WAS MOVED UP ", job.line2.up_move},
       {"LINE 2 WAS MOVED DOWN ", job.line2.down_move},
   };
-  printer.Print({kEsc, "*p2208Y"}, End::kNone);
+  printer.Print({kEsc, RowCommand(kVerticalMovesRow)}, End::kNone);
   for (const VerticalMove& move : moves) {
     if (move.amount > 0) printer.Print({move.text, Num{move.amount}, " DOTS."});
   }
@@ -89,13 +94,15 @@ void PrintReport(PrinterChannel& printer, const LabelJob& job) {
   BottomKind kind = BottomKindOf(job.bottom_choice);
   const ReportLayout& layout = kind == BottomKind::kTypedText ? kTypedTextReport : kLabelReport;
 
-  printer.Print({kEsc, "(s10H", kEsc, "(s12V", kEsc, "&l6D", kEsc, FontCommand(job.exit_font)},
+  printer.Print({kEsc, PitchCommand("10"), kEsc, HeightCommand("12"), kEsc, LineSpacingCommand("6"),
+                 kEsc, FontCommand(job.exit_font)},
                 End::kNone);
-  PrintHorizontalMoves(printer, layout.line1_moves_position, kLine1Moved, job.line1);
-  PrintHorizontalMoves(printer, kLine2MovesPosition, kLine2Moved, job.line2);
+  PrintHorizontalMoves(printer, layout.line1_moves_command(layout.line1_moves_position),
+                       kLine1Moved, job.line1);
+  PrintHorizontalMoves(printer, RowCommand(kLine2MovesRow), kLine2Moved, job.line2);
 
   printer.Print(
-      {kEsc, layout.started_position, layout.line1_started, job.line1.column_text, " DOTS"});
+      {kEsc, RowCommand(layout.started_row), layout.line1_started, job.line1.column_text, " DOTS"});
   printer.Print({kToTheRightOfTheMargin});
   if (!job.one_line_title()) {
     printer.Print({layout.line2_started, job.line2.column_text, layout.line2_dots});

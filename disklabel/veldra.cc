@@ -1,5 +1,6 @@
 #include "common/notice.h"
 #include "disklabel/bottom_dialogues.h"
+#include "disklabel/directory_listing.h"
 #include "disklabel/label_job.h"
 #include "disklabel/label_printing.h"
 #include "disklabel/programs.h"
@@ -23,7 +24,13 @@ void RunVeldra(Machine& m, const BuildProfile& profile) {
     AskBottomChoice(m.console, profile, job);
     do {
       RunBottomDialogue(m, profile, job);
-      PrintLabelReadingAndSavingFiles(m, profile, job);
+      PrintTitleAndBottomStart(m.printer, profile, job);
+      // Read again for every label, so that a repeated label shows the listing as it is now.
+      if (BottomKindOf(job.bottom_choice) == BottomKind::kListingOrder) {
+        ReadListingInOrder(m.file, job.directory);
+      }
+      if (BottomKindOf(job.bottom_choice) == BottomKind::kFreeFont) SaveBottomFont(m.file, job);
+      PrintBottomLinesAndReport(m.printer, profile, job);
       if (!OffersRepeat(profile, job)) {
         EjectLabel(m.printer);
         break;

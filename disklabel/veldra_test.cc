@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -489,20 +490,27 @@ TEST(VeldraFreeFont, EmptySettingsFileShowsTheSettingsAsTheyStand) {
 // ---- The typed-text prompts ----
 
 TEST(VeldraTypedText, PromptsPaddedToTheBuildsWidth) {
+  // The ten prompts as each build shows them, blanks included.
+  const struct {
+    const char* veldra5;
+    const char* veldra1;
+  } prompts[] = {
+      {"WRITE FIRST LINE HERE.", "WRITE FIRST LINE HERE.          "},
+      {"2ND LINE.             ", "2ND LINE.                       "},
+      {"3rd line.             ", "3rd line.                       "},
+      {"4th line.             ", "4th line.                       "},
+      {"5th line.             ", "5th line.                       "},
+      {"6th line.             ", "6th line.                       "},
+      {"7th line.             ", "7th line.                       "},
+      {"8th line.             ", "8th line.                       "},
+      {"9th line.             ", "9th line.                       "},
+      {"10th & FINAL LINE.    ", "10th & FINAL LINE.              "},
+  };
   struct Case {
     ProgramBody body;
     const char* maximum;
-    int width;
-  } cases[] = {{RunVeldra5, "60", 22}, {RunVeldra1, "48", 32}};
-  const char* prompts[] = {"WRITE FIRST LINE HERE.",
-                           "2ND LINE.",
-                           "3rd line.",
-                           "4th line.",
-                           "5th line.",
-                           "6th line.",
-                           "7th line.",
-                           "8th line.",
-                           "9th line."};
+    bool veldra5;
+  } cases[] = {{RunVeldra5, "60", true}, {RunVeldra1, "48", false}};
   for (const Case& c : cases) {
     ProgramHarness h(Answers(
         {"", "1", "3", "", "ABC", "4", "T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9"}));
@@ -517,12 +525,14 @@ TEST(VeldraTypedText, PromptsPaddedToTheBuildsWidth) {
         "maximum of " +
         std::string(c.maximum) + " letters and spaces can be included in each line.\n\n";
     for (int i = 0; i < 9; ++i) {
-      std::string prompt = prompts[i];
-      prompt.resize(static_cast<size_t>(c.width), ' ');
-      expected += prompt + "T" + std::to_string(i + 1) + "\n";
+      expected += std::string(c.veldra5 ? prompts[i].veldra5 : prompts[i].veldra1) + "T" +
+                  std::to_string(i + 1) + "\n";
     }
-    expected += "10th & FINAL LINE.\n";
+    expected += "10th & FINAL LINE.\n";  // the screen text leaves out the blanks at a row's end
     EXPECT_EQ(h.ScreenText(), expected);
+    // The entry of line 10 waits after the blanks of its prompt.
+    EXPECT_EQ(h.screen().column(),
+              static_cast<int>(std::strlen(c.veldra5 ? prompts[9].veldra5 : prompts[9].veldra1)));
   }
 }
 

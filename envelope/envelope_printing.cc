@@ -5,46 +5,44 @@
 namespace talven::envelope {
 namespace {
 
-// A command goes out as two items, the escape character and its text with the value joined in,
-// so the channel's wrap rule can fall between them exactly as it does on the printer line.
-void AddCommand(std::vector<Item>& items, const std::string& command) {
-  items.emplace_back(kEsc);
-  items.emplace_back(command);
-}
-
+// Each command goes out as two items, the escape character and its text, so the channel's wrap
+// rule can fall between them exactly as it does on the printer line.
 void AddFontIfGiven(std::vector<Item>& items, const std::string& font) {
-  if (!font.empty()) AddCommand(items, FontCommand(font));
+  if (!font.empty()) items.insert(items.end(), {kEsc, FontCommand(font)});
 }
 
 }  // namespace
 
 std::vector<Item> ReturnBlockItems(const ReturnAddress& address) {
-  std::vector<Item> items;
-  AddCommand(items, "&l0L");
-  AddCommand(items, "&a0V");
-  AddCommand(items, FontCommand(address.font_id));
-  AddCommand(items, "&l6D");
-  AddCommand(items, "(s3B");
-  items.emplace_back(address.lines[0]);
-  return items;
+  return {kEsc,
+          PerforationSkipCommand("0"),
+          kEsc,
+          DecipointRowCommand("0"),
+          kEsc,
+          FontCommand(address.font_id),
+          kEsc,
+          LineSpacingCommand("6"),
+          kEsc,
+          StrokeWeightCommand("3"),
+          address.lines[0]};
 }
 
 std::vector<Item> FirstRecipientItems(const LineLayout& layout, const std::string& text) {
   std::vector<Item> items;
   AddFontIfGiven(items, layout.font);
-  AddCommand(items, "&l" + layout.lines_per_inch + "D");
-  AddCommand(items, "*p" + layout.dots_down + "Y");
-  AddCommand(items, ColumnCommand(layout.dots_right));
-  items.emplace_back(text);
+  items.insert(items.end(),
+               {kEsc, LineSpacingCommand(layout.lines_per_inch), kEsc, RowCommand(layout.dots_down),
+                kEsc, ColumnCommand(layout.dots_right), text});
   return items;
 }
 
 std::vector<Item> LaterRecipientItems(const LineLayout& layout, const std::string& text) {
   std::vector<Item> items;
   AddFontIfGiven(items, layout.font);
-  if (!layout.lines_per_inch.empty()) AddCommand(items, "&l" + layout.lines_per_inch + "D");
-  AddCommand(items, ColumnCommand(layout.dots_right));
-  items.emplace_back(text);
+  if (!layout.lines_per_inch.empty()) {
+    items.insert(items.end(), {kEsc, LineSpacingCommand(layout.lines_per_inch)});
+  }
+  items.insert(items.end(), {kEsc, ColumnCommand(layout.dots_right), text});
   return items;
 }
 

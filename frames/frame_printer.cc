@@ -25,7 +25,7 @@ void PrintSideLines(PrinterChannel& printer, int count, int edge_length) {
 }  // namespace
 
 void PrintFrame(PrinterChannel& printer, const FrameGeometry& frame) {
-  printer.Print({kEsc, "(3@", kEsc, "&a90V"});
+  printer.Print({kEsc, FontDefaultCommand("3"), kEsc, DecipointRowCommand("90")});
   PrintEdge(printer, frame.edge_length, kUpperHalfBlock);
   PrintSideLines(printer, frame.side_lines_above, frame.edge_length);
   if (frame.has_divider) PrintEdge(printer, frame.edge_length, kLowerHalfBlock);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/printer_channel.h"
+#include "common/printer_commands.h"
 #include "rulers/ruler.h"
 
 namespace talven::rulers {
@@ -11,12 +12,12 @@ inline constexpr Ruler kDecipointRuler = {
     .first_row = 100,
     .last_row = 7300,
     .row_step = 50,
-    .position_prefix = "&a",
-    .position_final = "V",
+    .position = DecipointRowCommand,
     .tick = "_",
     .label_drop = 60,
     .title = {.row = 3600,
-              .position = "&a3700V",
+              .position = DecipointRowCommand,
+              .at = "3700",
               .text = "                    DECIPOINT RULER IN 50 DECIPOINT INCREMENTS"},
 };
 

@@ -9,13 +9,15 @@
 namespace talven::rulers {
 namespace {
 
-constexpr std::string_view kDefaultFont = "(3@";
+// The font-default value that selects the printer's default font, which carries the tick and
+// the half blocks.
+constexpr std::string_view kDefaultFont = "3";
 constexpr std::string_view kTick = kDotRuler.tick;
 
 // The framed title column, 300 to 385 dots across. Rows strictly between kColumnAbove and
 // kColumnBelow hold its cells, except those strictly inside the gap.
-constexpr std::string_view kColumnLeft = "*p300X";
-constexpr std::string_view kColumnRight = "*p385X";
+constexpr std::string_view kColumnLeft = "300";
+constexpr std::string_view kColumnRight = "385";
 constexpr int kColumnAbove = 499;
 constexpr int kColumnBelow = 2350;
 constexpr int kGapAbove = 1350;
@@ -33,8 +35,8 @@ constexpr TitleLetter kTitleLetters[] = {
 };
 
 // The label of row 0 stands at 80 dots across on the tick's own line, without the 6-dot drop.
-constexpr std::string_view kZeroLabelStart = "*p6X";
-constexpr std::string_view kZeroLabelAt = "*p80X";
+constexpr std::string_view kZeroLabelStart = "6";
+constexpr std::string_view kZeroLabelAt = "80";
 constexpr std::string_view kZeroLabel = "0";
 
 // What follows a row's first tick.
@@ -91,7 +93,7 @@ class DotRulerPrinter {
   }
 
   void PrintRow(int row) {
-    printer_.Print({kEsc, kDefaultFont});
+    printer_.Print({kEsc, FontDefaultCommand(kDefaultFont)});
     PrintTick(printer_, kDotRuler, row);
     const RowRule& rule = RuleFor(row);
     if (rule.long_tick) printer_.Print({kTick}, End::kNone);
@@ -117,9 +119,9 @@ class DotRulerPrinter {
 
  private:
   void PrintZeroLabel() {
-    std::vector<Item> label{kEsc, kZeroLabelStart};
+    std::vector<Item> label{kEsc, ColumnCommand(kZeroLabelStart)};
     Append(label, favourite_font_);
-    Append(label, {kEsc, kZeroLabelAt, kZeroLabel});
+    Append(label, {kEsc, ColumnCommand(kZeroLabelAt), kZeroLabel});
     printer_.Print(label);
   }
 
@@ -127,11 +129,13 @@ class DotRulerPrinter {
   // favourite font, its right side.
   void PrintTitleCell(int row) {
     if (InGap(row)) return;
-    std::vector<Item> cell{kEsc, kColumnLeft, kEsc,          kDefaultFont,
-                           kEsc, kColumnLeft, kLeftHalfBlock};
+    std::vector<Item> cell{
+        kEsc, ColumnCommand(kColumnLeft), kEsc,          FontDefaultCommand(kDefaultFont),
+        kEsc, ColumnCommand(kColumnLeft), kLeftHalfBlock};
     Append(cell, favourite_font_);
     cell.push_back(LetterFor(row));
-    Append(cell, {kEsc, kDefaultFont, kEsc, kColumnRight, kRightHalfBlock});
+    Append(cell, {kEsc, FontDefaultCommand(kDefaultFont), kEsc, ColumnCommand(kColumnRight),
+                  kRightHalfBlock});
     printer_.Print(cell);
   }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/printer_channel.h"
+#include "common/printer_commands.h"
 #include "rulers/ruler.h"
 
 namespace talven::rulers {
@@ -13,11 +14,13 @@ inline constexpr Ruler kDotRuler = {
     .first_row = 0,
     .last_row = 2900,
     .row_step = 10,
-    .position_prefix = "*p",
-    .position_final = "Y",
+    .position = RowCommand,
     .tick = "\xC4",
     .label_drop = 6,
-    .title = {.row = 1500, .position = "*p600X", .text = "Dot Ruler in increments of 10 dots."},
+    .title = {.row = 1500,
+              .position = ColumnCommand,
+              .at = "600",
+              .text = "Dot Ruler in increments of 10 dots."},
 };
 
 /// Prints every row of the dot ruler: ticks and frames in the printer's default font, the

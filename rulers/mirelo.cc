@@ -9,15 +9,15 @@
 namespace talven::rulers {
 namespace {
 
-constexpr std::string_view kNoTopMargin = "&l0E";
-constexpr std::string_view kTopMarginOfThreeLines = "&l3E";
+constexpr std::string_view kNoTopMargin = "0";
+constexpr std::string_view kTopMarginOfThreeLines = "3";
 
 }  // namespace
 
 void RunMirelo(Machine& m) {
-  m.printer.Print({kEsc, kNoTopMargin});
+  m.printer.Print({kEsc, TopMarginCommand(kNoTopMargin)});
   PrintDecipointRuler(m.printer);
-  EjectPage(m.printer, kTopMarginOfThreeLines);
+  EjectPage(m.printer, TopMarginCommand(kTopMarginOfThreeLines));
 
   ShowClosingNotice(m.console, "MIRELO");
 }

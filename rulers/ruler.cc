@@ -11,10 +11,7 @@ std::vector<int> Rows(const Ruler& ruler) {
 }
 
 std::string RowPosition(const Ruler& ruler, Number value) {
-  std::string command(ruler.position_prefix);
-  command += NumberText(value);
-  command += ruler.position_final;
-  return command;
+  return ruler.position(NumberText(value));
 }
 
 void PrintTick(PrinterChannel& printer, const Ruler& ruler, int row) {
@@ -30,7 +27,7 @@ void PrintRowLabel(PrinterChannel& printer, const Ruler& ruler, int row,
 }
 
 void PrintTitleLine(PrinterChannel& printer, const TitleLine& line) {
-  printer.Print({kEsc, line.position, line.text});
+  printer.Print({kEsc, line.position(line.at), line.text});
 }
 
 void EjectPage(PrinterChannel& printer, std::string_view command) {

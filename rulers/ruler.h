@@ -12,8 +12,10 @@ namespace talven::rulers {
 
 /// A line of text sent after one row of a ruler, at a position of its own.
 struct TitleLine {
-  int row;                    ///< the row after which the line is sent
-  std::string_view position;  ///< the position command text that goes before it
+  int row;  ///< the row after which the line is sent
+  /// The command form and value of the position that goes before it.
+  std::string (*position)(std::string_view);
+  std::string_view at;
   std::string_view text;
 };
 
@@ -23,8 +25,8 @@ struct Ruler {
   int first_row;  ///< rows run from first_row to last_row in steps of row_step, each row's
   int last_row;   ///< value being its vertical position in the ruler's unit
   int row_step;
-  std::string_view position_prefix;  ///< the position command is prefix, number text, final
-  std::string_view position_final;
+  /// The vertical position command of the ruler's unit, given a number text.
+  std::string (*position)(std::string_view);
   std::string_view tick;
   int label_drop;
   TitleLine title;
