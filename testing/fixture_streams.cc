@@ -88,6 +88,7 @@ std::string VeldraTitleLabelStream(std::string_view title, std::string_view titl
 }
 
 int VeldraTitleColumn(int characters) {
+  if (characters < 0) throw std::logic_error("a title has no negative length");
   return WholePart(
       disklabel::Line1Column(disklabel::kVeldra5Profile, static_cast<size_t>(characters), 0, 0));
 }
