@@ -335,6 +335,7 @@ int OpenReplacingWriter(const std::string& path, TemporaryKind kind,
 }
 
 void RemoveTemporariesOnStop() {
+  NamedTemporaries();  // made now: the handler must never allocate
   struct sigaction action {};
   action.sa_handler = RemoveAndStop;
   sigemptyset(&action.sa_mask);

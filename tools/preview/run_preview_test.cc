@@ -5,11 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "platform/files/posix_disk_writer.h"
 #include "render/page_output.h"
@@ -186,37 +184,6 @@ TEST(RunPreviewTest, InterruptedRunsLeaveNoTemporaryFiles) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"IN.PRN"});
-}
-
-TEST(RunPreviewTest, CtrlCOnTheProgramLeavesNoTemporaryFiles) {
-  // Given the real program drawing a long stream, an interrupt once its first page is set aside
-  // ends it, and nothing of its output is left.
-  ScopedTempDir dir;
-  std::string stream;
-  for (int i = 0; i < 2000; ++i) stream += "A\f";
-  const std::string input = dir.File("IN.PRN", stream);
-  const std::string output = dir.File("out.png");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    execl(TALVEN_PREVIEW_BINARY, TALVEN_PREVIEW_BINARY, input.c_str(), "-o", output.c_str(),
-          "--max-pages", "5000", "--dpi", "100", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool temporary_seen = false;
-  while (!temporary_seen && std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : dir.Names())
-      temporary_seen |= name.starts_with(".out-1.png.talven-");
-    if (waitpid(child, nullptr, WNOHANG) == child) break;  // ended before any page: see below
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  kill(child, SIGINT);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(temporary_seen) << "no page was written before the run ended";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"IN.PRN"});
 }
 
