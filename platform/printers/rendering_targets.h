@@ -4,20 +4,22 @@
 #include <string>
 
 #include "common/printer_port.h"
+#include "platform/printers/job_port.h"
+#include "platform/printers/render_settings.h"
 
 namespace talven::printers {
 
-/// Whether a TALVEN_PRINTER value names a printer that takes whole documents: "pdf:FILE",
-/// "ipp://...", "ipps://..." or "cups-pdf:QUEUE".
-bool IsRenderingTarget(const std::string& target);
+/// Makes the destination of a printer that takes whole documents from a TALVEN_PRINTER value
+/// that its form has already checked, with the font map to draw the pages by.
+using DestinationFactory = std::unique_ptr<JobDestination> (*)(const std::string& target,
+                                                               const std::string& job_title,
+                                                               RenderSettings settings);
 
-/// The port for such a value, its font map read (TALVEN_FONTS, else
-/// $XDG_CONFIG_HOME/talven/fonts.map); null with `*error` when the value or the font map is
-/// not usable.
+/// The port of such a printer: the font map read (TALVEN_FONTS, else
+/// $XDG_CONFIG_HOME/talven/fonts.map) and handed to `make`, the run's bytes handed to its
+/// destination at the end; null with `*why` when the font map is not usable.
 std::unique_ptr<PrinterPort> MakeRenderingPort(const std::string& target,
-                                               const std::string& job_title, std::string* error);
-
-/// The lines of --help that describe these printers.
-std::string RenderingTargetHelp();
+                                               const std::string& job_title,
+                                               DestinationFactory make, std::string* why);
 
 }  // namespace talven::printers
