@@ -103,12 +103,9 @@ bool CheckPdf(const TargetRequest& request, std::string* why) {
 }
 
 std::unique_ptr<PrinterPort> MakePdf(const TargetRequest& request, std::string* why) {
-  return MakeRenderingPort(
-      request.value, request.job_title,
-      [](const std::string& target, const std::string&, RenderSettings settings) {
-        return MakePdfDestination(target.substr(target.find(':') + 1), std::move(settings));
-      },
-      why);
+  RenderSettings settings;
+  if (!ReadRenderSettings(&settings, why)) return nullptr;
+  return MakeRenderingPort(MakePdfDestination(std::string(request.argument), std::move(settings)));
 }
 
 bool CheckIpp(const TargetRequest& request, std::string* why) {
@@ -117,25 +114,20 @@ bool CheckIpp(const TargetRequest& request, std::string* why) {
 }
 
 std::unique_ptr<PrinterPort> MakeIpp(const TargetRequest& request, std::string* why) {
-  return MakeRenderingPort(
-      request.value, request.job_title,
-      [](const std::string& target, const std::string& job_title, RenderSettings settings) {
-        IppAddress address;
-        std::string unused;
-        ParseIppAddress(target, &address, &unused);
-        return MakeIppDestination(target, std::move(address), job_title, std::move(settings));
-      },
-      why);
+  IppAddress address;
+  RenderSettings settings;
+  if (!ParseIppAddress(request.value, &address, why) || !ReadRenderSettings(&settings, why)) {
+    return nullptr;
+  }
+  return MakeRenderingPort(MakeIppDestination(request.value, std::move(address), request.job_title,
+                                              std::move(settings)));
 }
 
 std::unique_ptr<PrinterPort> MakeCupsPdf(const TargetRequest& request, std::string* why) {
-  return MakeRenderingPort(
-      request.value, request.job_title,
-      [](const std::string& target, const std::string& job_title, RenderSettings settings) {
-        return MakeCupsPdfDestination(target.substr(target.find(':') + 1), job_title,
-                                      std::move(settings));
-      },
-      why);
+  RenderSettings settings;
+  if (!ReadRenderSettings(&settings, why)) return nullptr;
+  return MakeRenderingPort(MakeCupsPdfDestination(std::string(request.argument), request.job_title,
+                                                  std::move(settings)));
 }
 
 // The forms in the order --help and the manual pages list them.

@@ -10,16 +10,13 @@ void NoteOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n",
 
 }  // namespace
 
-std::unique_ptr<PrinterPort> MakeRenderingPort(const std::string& target,
-                                               const std::string& job_title,
-                                               DestinationFactory make, std::string* why) {
-  RenderSettings settings;
-  if (!LoadRenderSettings(std::getenv("TALVEN_FONTS"), std::getenv("XDG_CONFIG_HOME"),
-                          std::getenv("HOME"), &settings, why)) {
-    return nullptr;
-  }
-  return std::make_unique<JobPort>(make(target, job_title, std::move(settings)),
-                                   NoteOnStandardError);
+bool ReadRenderSettings(RenderSettings* settings, std::string* why) {
+  return LoadRenderSettings(std::getenv("TALVEN_FONTS"), std::getenv("XDG_CONFIG_HOME"),
+                            std::getenv("HOME"), settings, why);
+}
+
+std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination) {
+  return std::make_unique<JobPort>(std::move(destination), NoteOnStandardError);
 }
 
 }  // namespace talven::printers

@@ -9,17 +9,13 @@
 
 namespace talven::printers {
 
-/// Makes the destination of a printer that takes whole documents from a TALVEN_PRINTER value
-/// that its form has already checked, with the font map to draw the pages by.
-using DestinationFactory = std::unique_ptr<JobDestination> (*)(const std::string& target,
-                                                               const std::string& job_title,
-                                                               RenderSettings settings);
+/// The font map of the printers that draw pages, read from where the environment says
+/// (TALVEN_FONTS, else $XDG_CONFIG_HOME/talven/fonts.map); false with `*why` when it is not
+/// usable.
+bool ReadRenderSettings(RenderSettings* settings, std::string* why);
 
-/// The port of such a printer: the font map read (TALVEN_FONTS, else
-/// $XDG_CONFIG_HOME/talven/fonts.map) and handed to `make`, the run's bytes handed to its
-/// destination at the end; null with `*why` when the font map is not usable.
-std::unique_ptr<PrinterPort> MakeRenderingPort(const std::string& target,
-                                               const std::string& job_title,
-                                               DestinationFactory make, std::string* why);
+/// The port of a printer that takes whole documents: the run's bytes go to `destination` when
+/// the program ends, and its lines for the user to standard error.
+std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination);
 
 }  // namespace talven::printers
