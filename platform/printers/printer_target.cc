@@ -245,6 +245,22 @@ Soft fonts are drawn as the font map says (see
 )man"},
 };
 
+// Each row is whole: a scheme in lower case or a test of the path, a port, a usage, and lines
+// of --help exactly when it has an entry in the manual.
+constexpr bool EachFormIsWhole() {
+  for (const TargetForm& form : kTargetForms) {
+    for (char c : form.scheme) {
+      if (c >= 'A' && c <= 'Z') return false;
+    }
+    if (form.scheme.empty() == !form.is_path_of_form || !form.make || form.usage.empty() ||
+        form.help.empty() != form.manual.empty()) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(EachFormIsWhole(), "a row of kTargetForms lacks a part");
+
 bool Available(const TargetForm& form) { return !form.needs_cups || HaveCups(); }
 
 // The length of the URI scheme (RFC 3986: a letter, then letters, digits, "+", "-" and ".")
