@@ -149,9 +149,14 @@ programs follows one another as it would on paper.
      .manual = R"man(.TP
 .BR /dev/usb/lp0 " (" /dev/usb/lp1 ", ...)"
 A printer on a USB port.
-Any path under
+Any character device or FIFO is written as a printer device, and so is a
+missing
+.BI /dev/lp N
+or
+.BI /dev/usb/lp N
+(a printer that is switched off); any other path, also under
 .IR /dev/ ,
-and any character device or FIFO, is written as a printer device.
+is a file.
 The device belongs to the group
 .BR lp .
 .TP
