@@ -163,7 +163,10 @@ class Connection {
     }
     if (response == nullptr) {
       // libcups leaves no message when the other end simply closed the connection.
-      if (why.empty() || why == "Success") why = "the connection was closed";
+      if (why.empty() || why == "Success") {
+        return {PrinterStatus::kIoError,
+                "no answer from " + Who(endpoint) + ": the connection was closed", "", false};
+      }
       return {PrinterStatus::kIoError, "no answer from " + Who(endpoint) + ": " + why, words,
               false};
     }
