@@ -34,7 +34,7 @@ TEST(CupsPort, QueueNames) {
 
 // The raw queue through libcups against a fake spooler, for the answers a real scheduler does
 // not give at will.
-class RawQueueTest : public ::testing::Test {
+class CupsRawQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
@@ -59,7 +59,7 @@ class RawQueueTest : public ::testing::Test {
   std::vector<std::string> notes_;
 };
 
-TEST_F(RawQueueTest, TheWholeOutputIsOneRawJobAtTheEnd) {
+TEST_F(CupsRawQueueTest, TheWholeOutputIsOneRawJobAtTheEnd) {
   testing::FakeIppServer spooler("DeskJet");
   JobPort port = Port(spooler, "DeskJet", "VELDRA3");
   EXPECT_EQ(port.Write("\x1b(s10H").accepted, 6u);
@@ -77,7 +77,7 @@ TEST_F(RawQueueTest, TheWholeOutputIsOneRawJobAtTheEnd) {
   EXPECT_EQ(jobs[0].document, std::string("\x1b(s10H\r\n\0\xdc\x0c", 11));
 }
 
-TEST_F(RawQueueTest, NothingPrintedNoJob) {
+TEST_F(CupsRawQueueTest, NothingPrintedNoJob) {
   testing::FakeIppServer spooler("DeskJet");
   CupsPort port("DeskJet", "FONTPICK", MakeCupsQueue(spooler.address()));
   std::string message;
@@ -86,7 +86,7 @@ TEST_F(RawQueueTest, NothingPrintedNoJob) {
   EXPECT_TRUE(spooler.requests().empty());
 }
 
-TEST_F(RawQueueTest, EverySuccessfulStatusIsSuccess) {
+TEST_F(CupsRawQueueTest, EverySuccessfulStatusIsSuccess) {
   // successful-ok, -ignored-or-substituted-attributes, -conflicting-attributes
   for (int status : {0x0000, 0x0001, 0x0002}) {
     testing::FakeIppServer spooler("DeskJet", status);
@@ -99,7 +99,7 @@ TEST_F(RawQueueTest, EverySuccessfulStatusIsSuccess) {
   EXPECT_EQ(notes_, std::vector<std::string>(3, "request id is DeskJet-42 (1 file(s))"));
 }
 
-TEST_F(RawQueueTest, ARefusedJobIsReportedInTheSpoolersWords) {
+TEST_F(CupsRawQueueTest, ARefusedJobIsReportedInTheSpoolersWords) {
   struct Case {
     const char* queue;
     int job_status;
