@@ -16,7 +16,7 @@ namespace {
 // Everything here is read by the signal handlers, so it lives in plain globals.
 constexpr size_t kExitCodesSize = 256;
 // The signals whose handlers could write to the terminal while it is being given back.
-constexpr int kBlockedWhileRestoring[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGINT,
+constexpr int kBlockedWhileRestoring[] = {SIGTERM,  SIGHUP,  SIGQUIT, SIGINT,
                                           SIGWINCH, SIGTSTP, SIGCONT};
 
 termios g_saved;
