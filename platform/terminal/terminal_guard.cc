@@ -67,8 +67,10 @@ void OnSuspend(int) {
   int saved_errno = errno;
   bool was_active = g_active;
   if (was_active) {
-    WriteAll(g_out_fd, "\x18", 1);
     int index = g_exit_index;
+    // CAN ends an escape sequence that the signal may have cut in half (only the escape-code
+    // display, which always has exit codes, writes any).
+    if (g_exit_length[index] > 0) WriteAll(g_out_fd, "\x18", 1);
     WriteAll(g_out_fd, g_exit_codes[index], static_cast<size_t>(g_exit_length[index]));
     tcsetattr(g_tty_fd, TCSANOW, &g_saved);
   }
