@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/terminal/terminal_front_end.h"
+#include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/tmux_session.h"
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
@@ -63,6 +65,81 @@ TEST(TerminalTyping, ATailWithinTheEscWaitIsPartOfTheKey) {
   terminal.Keys("C-c");
   std::string screen = terminal.Status();
   EXPECT_NE(screen.find("status=130\n"), std::string::npos) << screen;
+}
+
+// A pseudo-terminal whose keys the test types.
+class KeyTerminal {
+ public:
+  KeyTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    tcgetattr(slave_, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave_, TCSANOW, &t);
+  }
+  ~KeyTerminal() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  int slave() const { return slave_; }
+  void Type(std::string_view bytes) const {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// The keys taken so far: a character as itself, Left "<", Esc "~", anything else "?".
+std::string Taken(TerminalKeys& keys) {
+  std::string out;
+  for (Key key; keys.Take(&key);) {
+    out += key.kind == Key::Kind::kChar   ? static_cast<char>(key.code)
+           : key.kind == Key::Kind::kLeft ? '<'
+           : key.kind == Key::Kind::kEsc  ? '~'
+                                          : '?';
+  }
+  return out;
+}
+
+// The Esc wait runs from the read of the ESC: a shorter wait for something else does not end it,
+// bytes sent within it join the sequence even when they are read late, and bytes that come
+// after it are typed.
+TEST(TerminalTyping, TheEscWaitRunsFromTheEscAndEndsOnlyWithNothingToRead) {
+  KeyTerminal terminal;
+  ASSERT_GE(terminal.slave(), 0);
+  {
+    TerminalKeys keys(terminal.slave(), true, 1000);
+    terminal.Type("\x1b");
+    ASSERT_TRUE(keys.Read(-1));
+    EXPECT_FALSE(keys.Read(5));  // a short wait, ended by its own time-out
+    EXPECT_GT(keys.wait_ms(), 0);
+    EXPECT_EQ(Taken(keys), "");
+    terminal.Type("[D");
+    ASSERT_TRUE(keys.Read(keys.wait_ms()));
+    EXPECT_EQ(Taken(keys), "<");
+  }
+  {
+    TerminalKeys keys(terminal.slave(), true, 20);
+    terminal.Type("\x1b");
+    ASSERT_TRUE(keys.Read(-1));
+    terminal.Type("[D");  // in time, but the program reads it after the wait
+    std::this_thread::sleep_for(std::chrono::milliseconds(keys.wait_ms() + 20));
+    EXPECT_EQ(keys.wait_ms(), 0);
+    ASSERT_TRUE(keys.Read(keys.wait_ms()));
+    EXPECT_EQ(Taken(keys), "<");
+
+    terminal.Type("\x1b");
+    ASSERT_TRUE(keys.Read(-1));
+    EXPECT_FALSE(keys.Read(keys.wait_ms()));  // nothing came: the Esc key
+    EXPECT_EQ(Taken(keys), "~");
+    terminal.Type("[D");
+    ASSERT_TRUE(keys.Read(-1));
+    EXPECT_EQ(Taken(keys), "[D");
+  }
 }
 
 // NO_COLOR set and not empty keeps the terminal's own colours; else light grey on black.
