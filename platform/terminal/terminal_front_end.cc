@@ -130,7 +130,7 @@ void TerminalFrontEnd::Present(const Screen& screen) {
 }
 
 void TerminalFrontEnd::Show() {
-  if (dirty_) Draw();
+  if (dirty_ || repaint_) Draw();
 }
 
 void TerminalFrontEnd::Beep() { Draw("\a"); }
@@ -189,6 +189,8 @@ void TerminalFrontEnd::DiscardPending() { keys_.Discard(); }
 
 void TerminalFrontEnd::Finish() {
   if (finished_) return;
+  // The last screen too is drawn afresh after a resize or a continue.
+  if (guard_.TakeResize()) repaint_ = true;
   Show();
   finished_ = true;
   signals::SetWaitHook(nullptr, nullptr);
