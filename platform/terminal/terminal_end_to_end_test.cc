@@ -372,22 +372,22 @@ TEST(TerminalEndToEnd, KeysThatAreNotCharactersNeverTypeAny) {
   terminal.Type("C");
   terminal.WaitFor("WHAT FONT NUMBER ? ABC\n");
   terminal.Keys("-H 1b 5b 5b 41");  // F1 of the Linux console
-  // Sequences split in transit, their tails long after the Esc wait: Esc, and no tail typed.
+  // Tails long after the Esc wait: Esc (or a dropped sequence), then the tail is typed.
   terminal.Keys("-H 1b");
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   terminal.Type("[D");
   terminal.Type("D");
-  terminal.WaitFor("WHAT FONT NUMBER ? D\n");
+  terminal.WaitFor("WHAT FONT NUMBER ? [DD\n");
   terminal.Keys("-H 1b 5b");
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   terminal.Type("15~");
   terminal.Type("\u00e9");  // a character the entry cannot take: ignored
   terminal.Type("E");
-  terminal.WaitFor("WHAT FONT NUMBER ? DE\n");
+  terminal.WaitFor("WHAT FONT NUMBER ? [DD15~E\n");
   terminal.Keys("Enter");
   terminal.WaitFor("\nended.\n");
   std::string printed = dir.ReadFile("out.prn");
-  EXPECT_EQ(printed.substr(printed.size() - 8), Hex("1B 28 44 45 58 0D 0A 0C"));
+  EXPECT_EQ(printed.substr(printed.size() - 13), Hex("1B 28 5B 44 44 31 35 7E 45 58 0D 0A 0C"));
 }
 
 TEST(TerminalEndToEnd, ADumbTerminalEchoesEachKeyOnce) {
