@@ -18,6 +18,7 @@
 #include "platform/printers/pwg_raster.h"
 #include "platform/printers/render_settings.h"
 #include "render/release_font_caches.h"
+#include "render/render_to_memory.h"
 #include "testing/driverless_printer.h"
 #include "testing/fixture_streams.h"
 #include "testing/loopback_listener.h"
