@@ -20,6 +20,8 @@ namespace talven::render {
 int WholeNumber(double value);
 /// Keeps two decimals, as the printer does for decipoint values.
 double TwoDecimals(double value);
+/// A decipoint (1/720 inch) in dots.
+inline constexpr double kDotsPerDecipoint = 300.0 / 720.0;
 
 /// Executes printer events as a DeskJet-class printer (PCL level 3, 300 dpi) does, drawing the
 /// pages on a canvas. Starts in the state the printer has after it is switched on.
