@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -248,11 +248,11 @@ TEST(PosixDisk, ASaveRemovesTemporariesLeftByProcessesThatEnded) {
   EXPECT_EQ(f.Save("RETADD", "new"), 0);
   close(held);
   // Only the unlocked one of an ended process beside the file saved goes.
-  EXPECT_EQ(Entries(f.current.path()),
-            (std::vector<std::string>{".BFONT.talven-" + dead + "-aB3dE6",
-                                      ".RETADD.talven-" + alive + "-aB3dE6",
-                                      ".RETADD.talven-" + dead + "-locked", "RETADD",
-                                      "RETADD.talven-" + dead + "-aB3dE6"}));
+  EXPECT_EQ(
+      Entries(f.current.path()),
+      (std::vector<std::string>{
+          ".BFONT.talven-" + dead + "-aB3dE6", ".RETADD.talven-" + alive + "-aB3dE6",
+          ".RETADD.talven-" + dead + "-locked", "RETADD", "RETADD.talven-" + dead + "-aB3dE6"}));
 }
 
 // A save in another PID namespace, where this process's id names no process, leaves this
@@ -530,7 +530,6 @@ TEST(PosixDisk, PlacesTheUserMayNotWrite) {
   EXPECT_EQ(failed, "");
 }
 
-
 // A link in a sticky folder that everyone may write is followed only when it belongs to the
 // caller or to the folder's owner, for reading and saving alike, and also for a folder on the
 // way: root never writes or reads a file through a link another user planted in /tmp.
@@ -608,9 +607,9 @@ TEST(PosixDisk, LinksInASharedFolderAreFollowedOnlyFromTheirOwnersOrTheFolders) 
     close(report[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(std::string(got, size > 0 ? static_cast<size_t>(size) : 0),
-              std::to_string(c.error) + " " + std::to_string(c.error) + " " +
-                  std::to_string(c.error))
+    EXPECT_EQ(
+        std::string(got, size > 0 ? static_cast<size_t>(size) : 0),
+        std::to_string(c.error) + " " + std::to_string(c.error) + " " + std::to_string(c.error))
         << "errors of reading, saving, saving in a linked folder";
     EXPECT_EQ(root.ReadFile("secret"), c.error == 0 ? "\"label\"\r\n" : "secret");
     EXPECT_EQ(std::filesystem::exists(root.path() / "real" / "NEW"), c.error == 0);
@@ -755,9 +754,9 @@ TEST(PosixDisk, NamesNearTheLengthLimitCanBeReplaced) {
       EXPECT_EQ(f.Read(name), "\"two\"");
       // A new version left by an ended process is found and removed by the next save.
       std::unique_ptr<ReplacingWriter> writer;
-      ASSERT_EQ(OpenReplacingWriter((f.current.path() / name).string(), {TemporaryKind::kNamed},
-                                    &writer),
-                0);
+      ASSERT_EQ(
+          OpenReplacingWriter((f.current.path() / name).string(), {TemporaryKind::kNamed}, &writer),
+          0);
       std::string hidden;
       for (const std::string& entry : Entries(f.current.path())) {
         if (entry != name && entry != twin) hidden = entry;
