@@ -363,9 +363,12 @@ TEST(HostileFiles, WithoutFlockAPrinterFileIsLockedAnotherWay) {
   failed = WithFailingCalls({{SYS_flock, ENOLCK}, {SYS_fcntl, ENOLCK}}, [&]() -> std::string {
     printers::FilePort port(path);
     const PortResult result = port.Write("second");
-    return result.status == PrinterStatus::kIoError && result.accepted == 0
-               ? ""
-               : "a job without a lock was written";
+    std::string message;
+    const bool finished = port.Finish(&message);
+    if (result.status != PrinterStatus::kIoError || result.accepted != 0) {
+      return "a job without a lock was written";
+    }
+    return !finished && message.find("no locks") != std::string::npos ? "" : "not said: " + message;
   });
   EXPECT_EQ(failed, "");
   EXPECT_EQ(dir.ReadFile("LPT1.PRN"), "job");

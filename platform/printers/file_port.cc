@@ -84,6 +84,13 @@ void FilePort::WaitForLock() {
   }
 }
 
+bool FilePort::Finish(std::string* message) {
+  if (open_errno_ != ENOLCK) return true;
+  *message = path_ + ": the file system has no locks (flock and fcntl), so nothing was written:" +
+             " the job could have mixed with another program's";
+  return false;
+}
+
 PortResult FilePort::Write(std::string_view bytes) {
   if (fd_ < 0 && open_errno_ == 0) Open();
   if (fd_ < 0) return {0, StatusOfWriteErrno(open_errno_)};

@@ -23,6 +23,8 @@ class FilePort : public PrinterPort {
   ~FilePort() override;
 
   PortResult Write(std::string_view bytes) override;
+  /// Says why nothing was written when the file system had no lock to keep the job whole.
+  bool Finish(std::string* message) override;
 
  private:
   void Open();
