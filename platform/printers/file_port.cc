@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/files/file_lock.h"
 #include "platform/signals/stop_request.h"
 
 namespace talven::printers {
@@ -41,7 +42,15 @@ void FilePort::Open() {
     open_errno_ = errno;
     return;
   }
-  if (flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+  const int locked = files::TryLockExclusive(fd_);
+  if (locked == ENOLCK) {
+    // No lock at all (flock and fcntl refused): a job written now could mix with another's.
+    close(fd_);
+    fd_ = -1;
+    open_errno_ = ENOLCK;
+    return;
+  }
+  if (locked != EWOULDBLOCK) return;
   try {
     WaitForLock();
   } catch (...) {
@@ -70,8 +79,16 @@ void FilePort::WaitForLock() {
     signals::ThrowIfStopRequested();
     pollfd wake{signals::StopWakeFd(), POLLIN, 0};
     poll(&wake, wake.fd >= 0 ? 1 : 0, kLockRetryMs);
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) return;
+    const int locked = files::TryLockExclusive(fd_);
+    if (locked != EWOULDBLOCK && locked != EINTR) return;
   }
+}
+
+bool FilePort::Finish(std::string* message) {
+  if (open_errno_ != ENOLCK) return true;
+  *message = path_ + ": the file system has no locks (flock and fcntl), so nothing was written:" +
+             " the job could have mixed with another program's";
+  return false;
 }
 
 PortResult FilePort::Write(std::string_view bytes) {

@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
               << talven::VersionLine(kName);
     return 0;
   }
+  signal(SIGXFSZ, SIG_IGN);  // past the file-size limit a write fails: no page is kept
   talven::files::RemoveTemporariesOnStop();
   const int status = RunPreview(*options, std::cerr);
   talven::render::ReleaseFontCaches();
