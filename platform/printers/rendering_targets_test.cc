@@ -322,6 +322,24 @@ TEST(FontSettingsTest, WhereTheMapComesFrom) {
   }
 }
 
+TEST(FontSettingsTest, AMapLargerThanAnyRealOneIsRefusedUnread) {
+  // Comment lines only: read whole, this would be a valid map.
+  ScopedTempDir dir;
+  std::string comments;
+  while (comments.size() <= render::kMostFontMapBytes) comments += "# a comment line\n";
+  dir.WriteFile("huge.map", comments);
+  dir.WriteFile("fits.map",
+                "5 proportional 30\n" + comments.substr(0, render::kMostFontMapBytes / 2));
+  RenderSettings settings;
+  std::string error;
+  const std::string huge = (dir.path() / "huge.map").string();
+  EXPECT_FALSE(LoadRenderSettings(huge.c_str(), "", "", &settings, &error));
+  EXPECT_EQ(error, "the font map " + huge + " is larger than 1 MiB");
+  const std::string fits = (dir.path() / "fits.map").string();
+  ASSERT_TRUE(LoadRenderSettings(fits.c_str(), "", "", &settings, &error)) << error;
+  EXPECT_EQ(settings.fonts.count(5), 1u);
+}
+
 TEST(FontSettingsTest, TheShippedMapIsValid) {
   RenderSettings settings;
   std::string error;

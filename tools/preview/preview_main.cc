@@ -1,4 +1,6 @@
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +35,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   talven::files::RemoveTemporariesOnStop();
-  const int status = RunPreview(*options, std::cerr);
+  int status = 1;
+  try {
+    status = RunPreview(*options, std::cerr);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "talven-preview: not enough memory to draw " << options->input << "\n";
+  } catch (const std::exception& failure) {
+    std::cerr << "talven-preview: " << options->input << ": " << failure.what() << "\n";
+  }
   talven::render::ReleaseFontCaches();
   return status;
 }

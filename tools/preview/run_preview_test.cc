@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +50,31 @@ class ScopedTempDir {
  private:
   fs::path path_;
 };
+
+/// What a shell command line that runs the built preview as $P in `dir` did: its exit status
+/// (128 + the signal when one ended it) and its standard error.
+struct ShellRun {
+  int status;
+  std::string err;
+};
+
+ShellRun RunInShell(const ScopedTempDir& dir, const std::string& commands) {
+  const std::string err = dir.File(".err");
+  const std::string line = "cd '" + fs::path(err).parent_path().string() +
+                           "' && P='" TALVEN_PREVIEW_BINARY "' && { " + commands + "; } 2>'" + err +
+                           "'";
+  const int raw = std::system(line.c_str());
+  std::ifstream in(err, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(err);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), text};
+}
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kAddressSanitizer = true;  // its shadow memory does not fit under ulimit -v
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 std::string Head(const std::string& path, size_t n) {
   std::ifstream in(path, std::ios::binary);
@@ -191,7 +217,8 @@ TEST(RunPreviewTest, FailuresLeaveNoFiles) {
   ScopedTempDir dir;
   std::ostringstream log;
   EXPECT_EQ(RunPreview(Options(dir.File("MISSING.PRN"), dir.File("out.pdf")), log), 1);
-  EXPECT_EQ(log.str(), "talven-preview: cannot read " + dir.File("MISSING.PRN") + "\n");
+  EXPECT_EQ(log.str(),
+            "talven-preview: " + dir.File("MISSING.PRN") + ": No such file or directory\n");
 
   log.str("");
   auto options = Options(dir.File("IN.PRN", "A"), dir.File("out.pdf"));
@@ -206,6 +233,62 @@ TEST(RunPreviewTest, FailuresLeaveNoFiles) {
   EXPECT_EQ(RunPreview(options, log), 1);
   EXPECT_NE(log.str().find("cannot write"), std::string::npos) << log.str();
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"IN.PRN", "fonts.map"}));
+}
+
+TEST(RunPreviewTest, AnInputThatIsNotAPrintFileIsNamedAndRefusedUnread) {
+  ScopedTempDir dir;
+  dir.File("IN.PRN", render::testing::BoxframeStream());
+  const bool root = geteuid() == 0 && std::system("command -v runuser >/dev/null") == 0;
+  struct Case {
+    std::string what, commands, err;
+    bool runs = true;
+  };
+  const Case cases[] = {
+      {"a folder", "mkdir -p folder && $P folder -o out.pdf",
+       "talven-preview: folder: Is a directory\n"},
+      {"a missing file", "$P none.prn -o out.pdf",
+       "talven-preview: none.prn: No such file or directory\n"},
+      // Read whole, /dev/zero would take all the memory there is: 1 GB here.
+      {"a device", "ulimit -v 1000000 && $P /dev/zero -o out.pdf",
+       "talven-preview: /dev/zero: not a regular file\n", !kAddressSanitizer},
+      {"a file above the limit", "truncate -s 257M big.prn && $P big.prn -o out.pdf",
+       "talven-preview: big.prn: larger than 256 MiB\n"},
+      {"a pipe above the limit", "head -c 300M /dev/zero | $P /dev/stdin -o out.pdf",
+       "talven-preview: /dev/stdin: larger than 256 MiB\n"},
+      {"memory that runs out",
+       "truncate -s 250M big.prn && ulimit -v 400000 && $P big.prn -o out.pdf",
+       "talven-preview: not enough memory to draw big.prn\n", !kAddressSanitizer},
+      {"a file the user may not read",
+       "cp IN.PRN secret.prn && chmod 600 secret.prn && runuser -u nobody -- $P secret.prn -o "
+       "/tmp/never.pdf",
+       "talven-preview: secret.prn: Permission denied\n", root},
+      {"a font map above its limit",
+       "yes '# a comment line' | head -c 2M > big.map && $P IN.PRN -o out.pdf --fonts big.map",
+       "talven-preview: cannot read the font map big.map: larger than 1 MiB\n"},
+      {"a font map that is a folder", "mkdir -p folder && $P IN.PRN -o out.pdf --fonts folder",
+       "talven-preview: cannot read the font map folder: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    if (!c.runs) continue;
+    const ShellRun run = RunInShell(dir, c.commands);
+    EXPECT_EQ(run.status, 1) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err, c.err) << c.what;
+    EXPECT_FALSE(fs::exists(dir.File("out.pdf"))) << c.what;
+  }
+}
+
+TEST(RunPreviewTest, StandardInputAndAFifoAreRead) {
+  ScopedTempDir dir;
+  dir.File("IN.PRN", render::testing::BoxframeStream());
+  ShellRun run = RunInShell(dir, "cat IN.PRN | $P /dev/stdin -o piped.png --dpi 50");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Head(dir.File("piped.png"), 4), "\x89PNG");
+  // The writer comes after the preview has opened the FIFO.
+  run = RunInShell(dir,
+                   "mkfifo fifo && { $P fifo -o fifo.png --dpi 50 & } && cat IN.PRN > fifo "
+                   "&& wait $!");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Head(dir.File("fifo.png"), 4), "\x89PNG");
 }
 
 }  // namespace
