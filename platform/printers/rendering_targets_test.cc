@@ -416,6 +416,24 @@ TEST(PdfFileTest, AProgramWithoutItsDrawingModuleSaysSoAtTheFirstStatement) {
   EXPECT_EQ(dir.ReadFile("frame.pdf"), "<missing>");
 }
 
+TEST(PdfFileTest, AFifoInPlaceOfTheDrawingModuleIsRefusedAtOnce) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir.path() / "bin");
+  std::filesystem::create_directories(dir.path() / "lib/talven");
+  std::filesystem::copy_file(TALVEN_BIN_DIR "/BOXFRAME", dir.path() / "bin/BOXFRAME");
+  ASSERT_EQ(mkfifo((dir.path() / "lib/talven/talven_render.so").c_str(), 0600), 0);
+  // Loaded, the FIFO would hold the program for ever: the timeout only ends a failed test.
+  const std::string command =
+      "cd '" + dir.path().string() +
+      "' && TALVEN_PRINTER=pdf:frame.pdf timeout -s KILL 20 bin/BOXFRAME > .stdout 2> .stderr";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos);
+  EXPECT_NE(dir.ReadFile(".stderr").find("lib/talven/talven_render.so is not a regular file"),
+            std::string::npos)
+      << dir.ReadFile(".stderr");
+}
+
 TEST(PdfFileTest, UnknownFontsAndABadMapAreNamed) {
   ScopedTempDir dir;
   dir.WriteFile("empty.map", "# no fonts\n");
