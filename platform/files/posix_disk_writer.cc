@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,6 +171,7 @@ class ReplacingWriterOnDisk : public ReplacingWriter {
       if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return Fail(errno, true);
       }
+      if (fd_ >= 0) flock(fd_, LOCK_EX | LOCK_NB);  // held until named and put in place
     }
     if (fd_ < 0) {
       if (int error = CreateNamed(mode & 0777)) return error;
@@ -199,9 +201,8 @@ class ReplacingWriterOnDisk : public ReplacingWriter {
     if (temporary_.empty()) {
       if (int error = LinkNamed()) return error;
     }
-    int closed = close(fd_);
-    fd_ = -1;
-    return closed == 0 ? 0 : Fail(errno);
+    // The descriptor stays open: its lock tells RemoveStaleTemporaries that the file is alive.
+    return 0;
   }
 
   int Commit() override {
@@ -214,10 +215,6 @@ class ReplacingWriterOnDisk : public ReplacingWriter {
         if (Link(final_) == 0) return Finish();
         if (errno != EEXIST) return Fail(errno);
         if (int error = LinkNamed()) return error;
-      } else {
-        int closed = close(fd_);
-        fd_ = -1;
-        if (closed != 0) return Fail(errno);
       }
     }
     if (rename(temporary_.c_str(), final_.c_str()) != 0) return Fail(errno);
@@ -242,6 +239,14 @@ class ReplacingWriterOnDisk : public ReplacingWriter {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       std::string candidate = Beside(RandomLetters());
       fd_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      struct stat made;
+      if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0 && fstat(fd_, &made) == 0 &&
+          made.st_nlink == 0) {
+        // Another run took it for a dead writer's before it was locked: a new name.
+        close(fd_);
+        fd_ = -1;
+        continue;
+      }
       if (fd_ >= 0) {
         Named(candidate);
         return 0;

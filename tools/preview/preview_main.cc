@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <exception>
 #include <iostream>
 #include <new>
@@ -33,6 +35,12 @@ int main(int argc, char** argv) {
     std::cout << kUsage << "  --version  show the version\n\nThe manual: man talven-preview.\n"
               << talven::VersionLine(kName);
     return 0;
+  }
+  // Each PNG page keeps its file open until all are in place: as many as the system allows.
+  rlimit files;
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
   talven::files::RemoveTemporariesOnStop();
   int status = 1;

@@ -57,8 +57,10 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
     return 1;
   }
 
+  RemoveStalePageTemporaries(options.output);
   std::unique_ptr<render::PageOutput> output;
-  if (HasSuffix(options.output, ".png")) {
+  const bool png = HasSuffix(options.output, ".png");
+  if (png) {
     output = std::make_unique<render::PngPages>(options.output, options.dpi, ReplacingPageFiles());
   } else {
     output = std::make_unique<render::PdfDocument>(options.output, ReplacingPageFiles());
@@ -72,6 +74,7 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
     // A stop while the pages are put in place waits for the last of them: all or none.
     signals::HeldStopSignals held;
     closed = output->Close();
+    if (closed && png) RemoveEarlierPages(options.output, output->files().size());
   }
   if (!closed) {
     log << "talven-preview: " << output->error() << "\n";

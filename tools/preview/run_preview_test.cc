@@ -213,6 +213,75 @@ TEST(RunPreviewTest, InterruptedRunsLeaveNoTemporaryFiles) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"IN.PRN"});
 }
 
+TEST(RunPreviewTest, EachRunLeavesOnlyItsOwnPages) {
+  ScopedTempDir dir;
+  dir.File("notes.png", "not a page");
+  struct Step {
+    std::string stream;
+    std::vector<std::string> names;  // besides IN.PRN and notes.png
+  };
+  const Step steps[] = {
+      {"A\fB\fC\fD\fE", {"out-1.png", "out-2.png", "out-3.png", "out-4.png", "out-5.png"}},
+      // out-4.png is made a link first: a link is never removed.
+      {"A\fB", {"out-1.png", "out-2.png", "out-4.png"}},
+      {"A", {"out-4.png", "out.png"}},
+      {"A\fB\fC", {"out-1.png", "out-2.png", "out-3.png", "out-4.png"}},
+  };
+  for (const Step& step : steps) {
+    std::ostringstream log;
+    ASSERT_EQ(RunPreview(Options(dir.File("IN.PRN", step.stream), dir.File("out.png")), log), 0)
+        << log.str();
+    std::vector<std::string> names = step.names;
+    names.insert(names.begin(), "IN.PRN");
+    names.push_back("notes.png");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.Names(), names) << step.stream;
+    if (step.names.size() == 5) {
+      fs::remove(dir.File("out-4.png"));
+      fs::create_symlink("notes.png", dir.File("out-4.png"));
+    }
+  }
+  EXPECT_EQ(Head(dir.File("notes.png"), 20), "not a page");
+}
+
+TEST(RunPreviewTest, AKilledRunsHiddenPagesGoWithTheNextRunNotALiveOnes) {
+  ScopedTempDir dir;
+  dir.File("IN.PRN", "A");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    render::PngPages pages(dir.File("out.png"), 25, ReplacingPageFiles());
+    const PageFrame frame{100, 100, 0, 0, 0, 0, 100, 100};
+    for (int page = 0; page < 3; ++page) pages.EndPage(pages.BeginPage(frame));
+    pages.BeginPage(frame);  // three pages are set aside under hidden names
+    raise(SIGKILL);
+    _exit(3);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  ASSERT_EQ(dir.Names().size(), 4u);  // IN.PRN and three hidden pages
+
+  // A live run's page set aside, and a dead run's page of another output.
+  std::string reason;
+  std::unique_ptr<PageFile> live = ReplacingPageFiles()(dir.File("out-7.png"), reason);
+  ASSERT_NE(live, nullptr) << reason;
+  ASSERT_EQ(live->Write("live"), 0);
+  ASSERT_EQ(live->Finish(), 0);
+  dir.File(".other.png.talven-1-AAAAAA", "another output's");
+
+  std::ostringstream log;
+  ASSERT_EQ(RunPreview(Options(dir.File("IN.PRN"), dir.File("out.png")), log), 0) << log.str();
+  const auto names = dir.Names();
+  ASSERT_EQ(names.size(), 4u) << ::testing::PrintToString(names);
+  EXPECT_EQ(names[0], ".other.png.talven-1-AAAAAA");
+  EXPECT_TRUE(names[1].starts_with(".out-7.png.talven-")) << names[1];
+  EXPECT_EQ(names[2], "IN.PRN");
+  EXPECT_EQ(names[3], "out.png");
+  ASSERT_EQ(live->Commit(), 0);
+  EXPECT_EQ(Head(dir.File("out-7.png"), 4), "live");
+}
+
 TEST(RunPreviewTest, FailuresLeaveNoFiles) {
   ScopedTempDir dir;
   std::ostringstream log;
