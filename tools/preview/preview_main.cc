@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files/posix_disk_writer.h"
+#include "render/font_map.h"
 #include "render/release_font_caches.h"
 #include "talven_version.h"
 #include "tools/preview/preview_options.h"
@@ -32,7 +33,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->help) {
-    std::cout << kUsage << "  --version  show the version\n\nThe manual: man talven-preview.\n"
+    std::cout << kUsage << "  --version  show the version\n\n"
+              << "INPUT is a regular file or a pipe (/dev/stdin) of at most "
+              << kMostInputBytes / (1 << 20) << " MiB; a font map at most "
+              << talven::render::kMostFontMapBytes / (1 << 20) << " MiB.\n"
+              << "The manual: man talven-preview.\n"
               << talven::VersionLine(kName);
     return 0;
   }

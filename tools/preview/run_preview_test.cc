@@ -325,7 +325,7 @@ TEST(RunPreviewTest, AnInputThatIsNotAPrintFileIsNamedAndRefusedUnread) {
       {"a pipe above the limit", "head -c 300M /dev/zero | $P /dev/stdin -o out.pdf",
        "talven-preview: /dev/stdin: larger than 256 MiB\n"},
       {"memory that runs out",
-       "truncate -s 250M big.prn && ulimit -v 400000 && $P big.prn -o out.pdf",
+       "truncate -s 250M big.prn && ulimit -v 200000 && $P big.prn -o out.pdf",
        "talven-preview: not enough memory to draw big.prn\n", !kAddressSanitizer},
       {"a file the user may not read",
        "cp IN.PRN secret.prn && chmod 600 secret.prn && runuser -u nobody -- $P secret.prn -o "
