@@ -13,8 +13,8 @@ namespace talven::preview {
 /// once and leaves nothing named behind, once files::RemoveTemporariesOnStop is installed.
 render::PageFileOpener ReplacingPageFiles();
 
-/// Removes what runs to `output` that were killed left: the hidden new versions of OUTPUT and
-/// of its numbered pages (OUTPUT-N) whose writer is gone (files::RemoveStaleTemporaries).
+/// Removes what PNG runs to `output` that were killed left: the hidden new versions of OUTPUT
+/// and of its numbered pages (OUTPUT-N) whose writer is gone (files::RemoveStaleTemporaries).
 void RemoveStalePageTemporaries(const std::string& output);
 
 /// Once a run's `pages` PNG pages to `output` are in place (OUTPUT itself for one, OUTPUT-1 to

@@ -57,10 +57,10 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
     return 1;
   }
 
-  RemoveStalePageTemporaries(options.output);
   std::unique_ptr<render::PageOutput> output;
   const bool png = HasSuffix(options.output, ".png");
   if (png) {
+    RemoveStalePageTemporaries(options.output);
     output = std::make_unique<render::PngPages>(options.output, options.dpi, ReplacingPageFiles());
   } else {
     output = std::make_unique<render::PdfDocument>(options.output, ReplacingPageFiles());
