@@ -18,9 +18,7 @@ namespace {
 
 constexpr char kName[] = "talven-preview";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Preview(int argc, char** argv) {
   using namespace talven::preview;
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::cout << talven::VersionLine(kName);
@@ -58,4 +56,18 @@ int main(int argc, char** argv) {
   }
   talven::render::ReleaseFontCaches();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // No exception ends the program unreported, also before the drawing.
+  try {
+    return Preview(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "talven-preview: not enough memory\n";
+  } catch (const std::exception& failure) {
+    std::cerr << "talven-preview: " << failure.what() << "\n";
+  }
+  return 1;
 }
