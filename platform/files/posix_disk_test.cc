@@ -227,7 +227,7 @@ TEST(PosixDisk, TheNewVersionIsUnnamedOrNoMoreOpenThanTheFile) {
   }
 }
 
-TEST(PosixDisk, ASaveRemovesTemporariesLeftByProcessesThatEnded) {
+TEST(PosixDisk, ASaveRemovesTemporariesThatNoWriterHolds) {
   pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
@@ -247,12 +247,12 @@ TEST(PosixDisk, ASaveRemovesTemporariesLeftByProcessesThatEnded) {
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   EXPECT_EQ(f.Save("RETADD", "new"), 0);
   close(held);
-  // Only the unlocked one of an ended process beside the file saved goes.
-  EXPECT_EQ(
-      Entries(f.current.path()),
-      (std::vector<std::string>{
-          ".BFONT.talven-" + dead + "-aB3dE6", ".RETADD.talven-" + alive + "-aB3dE6",
-          ".RETADD.talven-" + dead + "-locked", "RETADD", "RETADD.talven-" + dead + "-aB3dE6"}));
+  // A writer holds the lock on its temporary as long as the temporary exists, so the unlocked
+  // ones beside the file saved go, whatever process id their names carry; the locked one stays.
+  EXPECT_EQ(Entries(f.current.path()),
+            (std::vector<std::string>{".BFONT.talven-" + dead + "-aB3dE6",
+                                      ".RETADD.talven-" + dead + "-locked", "RETADD",
+                                      "RETADD.talven-" + dead + "-aB3dE6"}));
 }
 
 // A save in another PID namespace, where this process's id names no process, leaves this

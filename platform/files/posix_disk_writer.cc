@@ -24,6 +24,7 @@
 #include "platform/files/errno_map.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/link_walk.h"
+#include "platform/files/stale_temporaries.h"
 #include "platform/signals/held_stop_signals.h"
 
 namespace talven::files {
@@ -77,35 +78,11 @@ std::string TemporaryPrefix(const std::string& base) {
 
 // Removes the temporary files beside `base` that writers which no longer run left behind
 // (killed in the moment of replacing, or on a file system without O_TMPFILE). A writer holds a
-// lock on its temporary as long as it has it open, so one that can be locked is no one's work in
-// progress, whatever process or host made it; a set-aside one (which has no descriptor) is
-// known only by the process id in its name, so one whose process runs here is kept as well.
+// lock on its temporary for as long as the temporary exists, also a set-aside one, so one that can
+// be locked is no one's work in progress, whatever process, namespace or host made it.
 void RemoveLeftTemporaries(const std::string& directory, const std::string& base) {
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return;
-  std::string prefix = TemporaryPrefix(base);
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name.substr(0, prefix.size()) != prefix) continue;
-    char* end = nullptr;
-    long pid = std::strtol(entry->d_name + prefix.size(), &end, 10);
-    if (pid <= 0 || *end != '-') continue;
-    struct stat st;
-    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-      continue;
-    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    const int fd =
-        openat(dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat opened;
-    // Removed only while this process holds its lock, and only the file that was locked.
-    if (!LockedByAnother(fd) && fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino &&
-        opened.st_dev == st.st_dev) {
-      unlinkat(dirfd(dir), entry->d_name, 0);
-    }
-    close(fd);
-  }
-  closedir(dir);
+  const std::string stem = Stem(base);
+  RemoveStaleTemporaries(directory, [&](std::string_view name) { return name == stem; });
 }
 
 std::string RandomLetters() {
@@ -193,7 +170,7 @@ class ReplacingWriterOnDisk : public ReplacingWriter {
       if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return Fail(errno, true);
       }
-      if (fd_ >= 0) TryLockExclusive(fd_);
+      if (fd_ >= 0) TryLockExclusive(fd_);  // held until named and put in place
     }
     if (fd_ < 0) {
       if (int error = CreateNamed(first_mode)) return error;
@@ -227,9 +204,8 @@ class ReplacingWriterOnDisk : public ReplacingWriter {
     if (temporary_.empty()) {
       if (int error = LinkNamed()) return error;
     }
-    int closed = close(fd_);
-    fd_ = -1;
-    return closed == 0 ? 0 : Fail(errno);
+    // The descriptor stays open: its lock tells RemoveStaleTemporaries that the file is alive.
+    return 0;
   }
 
   int Commit() override {
@@ -248,10 +224,6 @@ class ReplacingWriterOnDisk : public ReplacingWriter {
         if (Link(final_) == 0) return Finish();
         if (errno != EEXIST) return Fail(errno);
         if (int error = LinkNamed()) return error;
-      } else {
-        int closed = close(fd_);
-        fd_ = -1;
-        if (closed != 0) return Fail(errno);
       }
     } else if (in_place_) {
       return CommitInPlace();
@@ -418,8 +390,15 @@ class ReplacingWriterOnDisk : public ReplacingWriter {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       std::string candidate = Beside(RandomLetters());
       fd_ = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      struct stat made;
+      // The lock is held while the file is open: see RemoveLeftTemporaries.
+      if (fd_ >= 0 && TryLockExclusive(fd_) == 0 && fstat(fd_, &made) == 0 && made.st_nlink == 0) {
+        // Another run took it for a dead writer's before it was locked: a new name.
+        close(fd_);
+        fd_ = -1;
+        continue;
+      }
       if (fd_ >= 0) {
-        TryLockExclusive(fd_);  // held while the file is open: see RemoveLeftTemporaries
         Named(candidate);
         return 0;
       }

@@ -40,9 +40,9 @@ struct ReplacingOptions {
 /// one step (see OpenReplacingWriter). Write and Commit return 0 or the suite's error number.
 class ReplacingWriter : public DiskWriter {
  public:
-  /// All bytes are written: the new version is closed and waits for Commit under a hidden name
-  /// beside the file (".NAME.talven-PID-XXXXXX"), so that many of them can wait without a
-  /// descriptor each. Write must not follow. 0 or an error number.
+  /// All bytes are written: the new version waits for Commit under a hidden name beside the file
+  /// (".NAME.talven-PID-XXXXXX"), its descriptor kept open for the lock that shows it alive to
+  /// RemoveStaleTemporaries. Write must not follow. 0 or an error number.
   virtual int SetAside() = 0;
   /// The system's error (errno) behind the last failure; 0 when there was none.
   virtual int system_error() const = 0;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,11 +38,25 @@ FilePort::~FilePort() {
 }
 
 void FilePort::Open() {
-  fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    open_errno_ = errno;
+  // Never waits in open(): a FIFO put in the file's place after the start, or a device, is
+  // written as a printer device is, without waiting for a reader and within its time limit.
+  fd_ =
+      open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int open_errno = fd_ < 0 ? errno : 0;
+  struct stat st;
+  const bool fifo_without_reader =
+      open_errno == ENXIO && stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+  if (fifo_without_reader || (fd_ >= 0 && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)))) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    device_ = std::make_unique<DevicePort>(path_);
     return;
   }
+  if (fd_ < 0) {
+    open_errno_ = open_errno;
+    return;
+  }
+  fcntl(fd_, F_SETFL, O_APPEND);  // a regular file is written in blocking mode, as before
   const int locked = files::TryLockExclusive(fd_);
   if (locked == ENOLCK) {
     // No lock at all (flock and fcntl refused): a job written now could mix with another's.
@@ -92,7 +107,8 @@ bool FilePort::Finish(std::string* message) {
 }
 
 PortResult FilePort::Write(std::string_view bytes) {
-  if (fd_ < 0 && open_errno_ == 0) Open();
+  if (fd_ < 0 && open_errno_ == 0 && !device_) Open();
+  if (device_) return device_->Write(bytes);
   if (fd_ < 0) return {0, StatusOfWriteErrno(open_errno_)};
   size_t done = 0;
   while (done < bytes.size()) {

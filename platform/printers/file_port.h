@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "common/printer_port.h"
+#include "platform/printers/device_port.h"
 #include "platform/terminal/wait_notice.h"
 
 namespace talven::printers {
@@ -15,7 +17,9 @@ namespace talven::printers {
 /// the file. A run that finds the file locked by another waits until that job ends, telling
 /// `notice` (when given) so; a stop request (Ctrl-C) ends the wait by throwing `Interrupted`. A
 /// file system without locks of either kind fails the first byte (an I/O error, ENOLCK), as the job
-/// could not stay whole.
+/// could not stay whole. A FIFO or device found in the file's place when the first byte is written
+/// (made after the start) is written as a DevicePort writes it: never waiting in open() for a
+/// reader (none: error 24 at once), and within the device's time limit.
 class FilePort : public PrinterPort {
  public:
   explicit FilePort(std::string path, terminal::WaitNotice* notice = nullptr)
@@ -34,6 +38,7 @@ class FilePort : public PrinterPort {
   terminal::WaitNotice* notice_;
   int fd_ = -1;
   int open_errno_ = 0;
+  std::unique_ptr<DevicePort> device_;  // what is there is not a regular file
 };
 
 /// The printer status of a failed write to a file or device.
