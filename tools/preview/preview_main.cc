@@ -1,13 +1,19 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/files/posix_disk_writer.h"
+#include "platform/signals/stop_request.h"
 #include "render/release_font_caches.h"
 #include "talven_version.h"
 #include "tools/preview/preview_options.h"
 #include "tools/preview/run_preview.h"
+#include "tools/preview/show_preview.h"
 
 namespace {
 
@@ -31,6 +37,28 @@ int main(int argc, char** argv) {
     std::cout << kUsage << "  --version  show the version\n\nThe manual: man talven-preview.\n"
               << talven::VersionLine(kName);
     return 0;
+  }
+  if (options->show) {
+    if (isatty(STDOUT_FILENO) == 0) {
+      std::cerr << "talven-preview: --show needs a terminal on standard output\n";
+      return 2;
+    }
+    // The keys come from the terminal itself when the standard input is something else.
+    const int tty_fd =
+        isatty(STDIN_FILENO) != 0 ? STDIN_FILENO : open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty_fd < 0) {
+      std::cerr << "talven-preview: --show needs a terminal to read the keys from\n";
+      return 2;
+    }
+    talven::signals::InstallStopHandlers();
+    const int status = ShowPreview(*options, tty_fd, STDOUT_FILENO, std::cerr);
+    talven::render::ReleaseFontCaches();
+    if (status > 128) {
+      // The parent learns that the program was stopped by the signal.
+      signal(status - 128, SIG_DFL);
+      raise(status - 128);
+    }
+    return status;
   }
   talven::files::RemoveTemporariesOnStop();
   const int status = RunPreview(*options, std::cerr);
