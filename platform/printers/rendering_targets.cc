@@ -7,12 +7,14 @@
 #include "platform/printers/ipp_printer.h"
 #include "platform/printers/job_port.h"
 #include "platform/printers/pdf_target.h"
+#include "platform/printers/view_target.h"
 
 namespace talven::printers {
 namespace {
 
 constexpr std::string_view kPdfScheme = "pdf:";
 constexpr std::string_view kCupsPdfScheme = "cups-pdf:";
+constexpr std::string_view kViewScheme = "view:";
 
 bool StartsWith(const std::string& text, std::string_view prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -31,6 +33,9 @@ std::unique_ptr<JobDestination> MakeDestination(const std::string& target,
     }
     return MakePdfDestination(std::move(path), std::move(settings));
   }
+  if (StartsWith(target, kViewScheme)) {
+    return MakeViewDestination(target.substr(kViewScheme.size()), std::move(settings), why);
+  }
   if (!HaveCups()) {
     *why = "these programs were built without CUPS";
     return nullptr;
@@ -48,8 +53,9 @@ std::unique_ptr<JobDestination> MakeDestination(const std::string& target,
 }  // namespace
 
 bool IsRenderingTarget(const std::string& target) {
-  return StartsWith(target, kPdfScheme) || StartsWith(target, kCupsPdfScheme) ||
-         StartsWith(target, "ipp://") || StartsWith(target, "ipps://");
+  return StartsWith(target, kPdfScheme) || StartsWith(target, kViewScheme) ||
+         StartsWith(target, kCupsPdfScheme) || StartsWith(target, "ipp://") ||
+         StartsWith(target, "ipps://");
 }
 
 std::unique_ptr<PrinterPort> MakeRenderingPort(const std::string& target,
@@ -73,7 +79,9 @@ std::unique_ptr<PrinterPort> MakeRenderingPort(const std::string& target,
 std::string RenderingTargetHelp() {
   std::string help =
       "                    pdf:FILE             the pages drawn as talven-preview draws\n"
-      "                                         them, one PDF document per run\n";
+      "                                         them, one PDF document per run\n"
+      "                    view:                the pages drawn in this terminal at the\n"
+      "                                         end of the run, nothing printed\n";
   if (HaveCups()) {
     help +=
         "                    ipp://HOST[:PORT]/PATH  a driverless (IPP) printer, ipps://\n"

@@ -8,7 +8,7 @@
 namespace talven::printers {
 
 /// Whether a TALVEN_PRINTER value names a printer that takes whole documents: "pdf:FILE",
-/// "ipp://...", "ipps://..." or "cups-pdf:QUEUE".
+/// "ipp://...", "ipps://...", "cups-pdf:QUEUE" or "view:".
 bool IsRenderingTarget(const std::string& target);
 
 /// The port for such a value, its font map read (TALVEN_FONTS, else
