@@ -100,19 +100,20 @@ class ViewDestination : public JobDestination {
       *reason = "no terminal to read the keys from; nothing was shown";
       return false;
     }
-    bool shown = false;
+    std::string error;
     {
       terminal::PictureViewer viewer(tty_fd, STDOUT_FILENO,
                                      terminal::IsUtf8(terminal::LocaleCodeset()));
       if (viewer.ok()) {
         viewer.Show(run);
-        shown = true;
+      } else {
+        error = viewer.error();
       }
     }
     if (own_tty) close(tty_fd);
     render_->release_font_caches();
-    if (!shown) {
-      *reason = "the terminal could not be set up; nothing was shown";
+    if (!error.empty()) {
+      *reason = error + "; nothing was shown";
       return false;
     }
     for (const std::string& line : UnknownFontNotes(run.summary(), settings_)) note(line);

@@ -32,7 +32,11 @@ std::string Fitted(const std::string& line, int columns) {
 
 PictureViewer::PictureViewer(int in_fd, int out_fd, bool utf8)
     : in_fd_(in_fd), out_fd_(out_fd), utf8_(utf8), guard_(in_fd, out_fd) {
-  if (!guard_.ok()) return;
+  if (!guard_.ok()) {
+    error_ = "the terminal's settings cannot be changed";
+    return;
+  }
+  if (!CanDrawPictures(&error_)) return;
   support_ = AskPictureSupport(in_fd, out_fd, kReplyWaitMs, nullptr);
   form_ = support_.kitty   ? PictureForm::kKitty
           : support_.sixel ? PictureForm::kSixel

@@ -40,8 +40,10 @@ class PictureViewer {
   PictureViewer(const PictureViewer&) = delete;
   PictureViewer& operator=(const PictureViewer&) = delete;
 
-  /// False when the terminal's settings could not be changed.
-  bool ok() const { return guard_.ok(); }
+  /// False when the terminal's settings could not be changed or no picture can be drawn; then
+  /// `error()` says why.
+  bool ok() const { return guard_.ok() && error_.empty(); }
+  const std::string& error() const { return error_; }
   /// The form pictures are drawn in: kitty where the terminal has its protocol, else sixel where
   /// it has those, else symbols.
   PictureForm form() const { return form_; }
@@ -60,6 +62,7 @@ class PictureViewer {
   int out_fd_;
   bool utf8_;
   TerminalGuard guard_;
+  std::string error_;
   PictureSupport support_;
   PictureForm form_ = PictureForm::kSymbols;
 };

@@ -1,40 +1,46 @@
 #include "platform/terminal/terminal_picture.h"
 
-#include <chafa.h>
-
 #include <algorithm>
 #include <memory>
 
+#include "platform/terminal/chafa_library.h"
+
 namespace talven::terminal {
 namespace {
+
+// The library, once CanDrawPictures has loaded it.
+const ChafaLibrary& Lib() {
+  std::string ignored;
+  return *LoadChafaLibrary(&ignored);
+}
 
 constexpr int kCellDotsAcross = 2;
 constexpr int kCellDotsDown = 4;
 constexpr int kSixelBand = 6;
 
 struct ConfigUnref {
-  void operator()(ChafaCanvasConfig* config) const { chafa_canvas_config_unref(config); }
+  void operator()(ChafaCanvasConfig* config) const { Lib().chafa_canvas_config_unref(config); }
 };
 struct CanvasUnref {
-  void operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
+  void operator()(ChafaCanvas* canvas) const { Lib().chafa_canvas_unref(canvas); }
 };
 struct SymbolMapUnref {
-  void operator()(ChafaSymbolMap* map) const { chafa_symbol_map_unref(map); }
+  void operator()(ChafaSymbolMap* map) const { Lib().chafa_symbol_map_unref(map); }
 };
 
 // The codes the canvas prints for a terminal that knows every form; the symbols' lines are
 // joined by CR LF, as the terminal is in raw mode.
 std::string Print(ChafaCanvas* canvas) {
-  ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-  GString* printed = chafa_canvas_print(canvas, info);
-  chafa_term_info_unref(info);
+  ChafaTermInfo* info = Lib().chafa_term_db_get_fallback_info(Lib().chafa_term_db_get_default());
+  GString* printed = Lib().chafa_canvas_print(canvas, info);
+  Lib().chafa_term_info_unref(info);
   std::string codes;
   codes.reserve(printed->len);
   for (gsize i = 0; i < printed->len; ++i) {
     if (printed->str[i] == '\n') codes += '\r';
     codes += printed->str[i];
   }
-  g_string_free(printed, TRUE);
+  Lib().g_string_free(printed, TRUE);
   return codes;
 }
 
@@ -95,6 +101,8 @@ Picture Darkest(const Picture& picture, int width, int height) {
 
 }  // namespace
 
+bool CanDrawPictures(std::string* why) { return LoadChafaLibrary(why) != nullptr; }
+
 void FitPixels(int width, int height, const CellArea& area, int* fit_width, int* fit_height) {
   const int64_t room_width = static_cast<int64_t>(std::max(area.columns, 1)) * area.cell_width;
   const int64_t room_height = static_cast<int64_t>(std::max(area.rows, 1)) * area.cell_height;
@@ -115,13 +123,15 @@ void FitPixels(int width, int height, const CellArea& area, int* fit_width, int*
 DrawnPicture DrawPicture(const Picture& picture, PictureForm form, const CellArea& area,
                          bool utf8) {
   DrawnPicture drawn;
+  std::string why;
+  if (!CanDrawPictures(&why)) return drawn;
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.rgb.size() < static_cast<size_t>(picture.width) * picture.height * 3) {
     return drawn;
   }
-  std::unique_ptr<ChafaCanvasConfig, ConfigUnref> config(chafa_canvas_config_new());
-  chafa_canvas_config_set_cell_geometry(config.get(), area.cell_width, area.cell_height);
-  chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
+  std::unique_ptr<ChafaCanvasConfig, ConfigUnref> config(Lib().chafa_canvas_config_new());
+  Lib().chafa_canvas_config_set_cell_geometry(config.get(), area.cell_width, area.cell_height);
+  Lib().chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
   Picture shown;
   std::unique_ptr<ChafaSymbolMap, SymbolMapUnref> symbols;
   if (form == PictureForm::kSymbols) {
@@ -138,29 +148,29 @@ DrawnPicture DrawPicture(const Picture& picture, PictureForm form, const CellAre
       drawn.rows = std::clamp(static_cast<int>(columns / across + 0.5), 1, rows);
     }
     drawn.columns = std::max(drawn.columns, 1);
-    chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_SYMBOLS);
-    chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_FGBG);
+    Lib().chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_SYMBOLS);
+    Lib().chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_FGBG);
     // The foreground is the ink, whatever colours the terminal gives the two.
-    chafa_canvas_config_set_fg_color(config.get(), 0x000000);
-    chafa_canvas_config_set_bg_color(config.get(), 0xFFFFFF);
-    symbols.reset(chafa_symbol_map_new());
+    Lib().chafa_canvas_config_set_fg_color(config.get(), 0x000000);
+    Lib().chafa_canvas_config_set_bg_color(config.get(), 0xFFFFFF);
+    symbols.reset(Lib().chafa_symbol_map_new());
     if (utf8) {
-      chafa_symbol_map_add_by_tags(
+      Lib().chafa_symbol_map_add_by_tags(
           symbols.get(),
           static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK |
                                        CHAFA_SYMBOL_TAG_BRAILLE));
       // The empty braille pattern would stand for paper: a blank does.
-      chafa_symbol_map_remove_by_range(symbols.get(), 0x2800, 0x2800);
+      Lib().chafa_symbol_map_remove_by_range(symbols.get(), 0x2800, 0x2800);
     } else {
-      chafa_symbol_map_add_by_tags(
+      Lib().chafa_symbol_map_add_by_tags(
           symbols.get(),
           static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_ASCII));
     }
-    chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
-    chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
+    Lib().chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
+    Lib().chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
     // Two by four pixels a cell, the dots of a braille symbol.
     shown = Darkest(picture, drawn.columns * kCellDotsAcross, drawn.rows * kCellDotsDown);
-    chafa_canvas_config_set_geometry(config.get(), drawn.columns, drawn.rows);
+    Lib().chafa_canvas_config_set_geometry(config.get(), drawn.columns, drawn.rows);
   } else {
     int width = 0;
     int height = 0;
@@ -175,26 +185,27 @@ DrawnPicture DrawPicture(const Picture& picture, PictureForm form, const CellAre
     FitPixels(picture.width, picture.height, room, &width, &height);
     drawn.columns = (width + area.cell_width - 1) / area.cell_width;
     drawn.rows = (height + area.cell_height - 1) / area.cell_height;
-    chafa_canvas_config_set_pixel_mode(config.get(),
-                                       sixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY);
-    chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
+    Lib().chafa_canvas_config_set_pixel_mode(
+        config.get(), sixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY);
+    Lib().chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
     // The picture at the top left of whole cells (of whole bands for sixels) on white, so that
     // the canvas scales nothing.
     const int canvas_height =
         sixel ? (height + kSixelBand - 1) / kSixelBand * kSixelBand : drawn.rows * area.cell_height;
     shown = Placed(picture, width, height, drawn.columns * area.cell_width, canvas_height);
-    if (sixel) chafa_canvas_config_set_cell_geometry(config.get(), area.cell_width, kSixelBand);
-    chafa_canvas_config_set_geometry(config.get(), drawn.columns,
-                                     sixel ? canvas_height / kSixelBand : drawn.rows);
+    if (sixel)
+      Lib().chafa_canvas_config_set_cell_geometry(config.get(), area.cell_width, kSixelBand);
+    Lib().chafa_canvas_config_set_geometry(config.get(), drawn.columns,
+                                           sixel ? canvas_height / kSixelBand : drawn.rows);
   }
-  std::unique_ptr<ChafaCanvas, CanvasUnref> canvas(chafa_canvas_new(config.get()));
+  std::unique_ptr<ChafaCanvas, CanvasUnref> canvas(Lib().chafa_canvas_new(config.get()));
   // Four bytes a pixel: the library reads packed three-byte rows askew.
   std::vector<uint8_t> rgba(static_cast<size_t>(shown.width) * shown.height * 4, 255);
   for (size_t i = 0; i * 3 < shown.rgb.size(); ++i) {
     std::copy(&shown.rgb[i * 3], &shown.rgb[i * 3] + 3, &rgba[i * 4]);
   }
-  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
-                               shown.width, shown.height, shown.width * 4);
+  Lib().chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
+                                     shown.width, shown.height, shown.width * 4);
   drawn.codes = Print(canvas.get());
   return drawn;
 }

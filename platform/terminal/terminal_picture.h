@@ -31,6 +31,10 @@ struct DrawnPicture {
   int rows = 0;
 };
 
+/// Whether pictures can be drawn: false, with the reason in `*why`, when the library that draws
+/// them (libchafa, loaded the first time) is missing.
+bool CanDrawPictures(std::string* why);
+
 /// The largest size, in pixels, that a picture of `width` x `height` may have in `area` when drawn
 /// pixel for pixel (sixel, kitty), keeping its proportions.
 void FitPixels(int width, int height, const CellArea& area, int* fit_width, int* fit_height);
@@ -40,7 +44,7 @@ void FitPixels(int width, int height, const CellArea& area, int* fit_width, int*
 /// scaled down first), on white up to whole cells. Symbols draw it scaled into the cells with
 /// its proportions, as Unicode braille and block symbols (`utf8`) or ASCII characters, in the
 /// terminal's own colours: ink in the foreground colour, paper as blanks. Lines are joined by
-/// CR LF, and the cursor is left on the last line.
+/// CR LF, and the cursor is left on the last line. Nothing when !CanDrawPictures().
 DrawnPicture DrawPicture(const Picture& picture, PictureForm form, const CellArea& area, bool utf8);
 
 }  // namespace talven::terminal

@@ -103,7 +103,7 @@ int ShowPreview(const PreviewOptions& options, int in_fd, int out_fd, std::ostre
   {
     terminal::PictureViewer viewer(in_fd, out_fd, terminal::IsUtf8(terminal::LocaleCodeset()));
     if (!viewer.ok()) {
-      log << "talven-preview: --show cannot set up the terminal\n";
+      log << "talven-preview: --show: " << viewer.error() << "\n";
       return 1;
     }
     end = viewer.Show(pages);

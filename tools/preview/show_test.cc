@@ -322,10 +322,11 @@ TEST(ShowTest, TmuxShowsSymbolsPageByPage) {
   ASSERT_LT(picture_rows, rows.size()) << first;
   const int dpi = ShownDpi(first);
   ASSERT_GT(dpi, 0) << first;
-  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && '" + kPreview +
-                         "' pages.prn -o page.png --dpi " + std::to_string(dpi) + " >/dev/null 2>&1")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("cd '" + dir.path().string() + "' && '" + kPreview +
+                   "' pages.prn -o page.png --dpi " + std::to_string(dpi) + " >/dev/null 2>&1")
+                      .c_str()),
+      0);
   const auto png = ReadPng((dir.path() / "page-1.png").string());
   ASSERT_TRUE(png);
   // tmux's cells are twice as high as wide.
