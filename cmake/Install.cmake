@@ -51,13 +51,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/debian/cop
 
 include(${CMAKE_CURRENT_LIST_DIR}/Manual.cmake)
 
-# Every program and tool answers --version with its name and the suite's version, and --help
-# ends with the same line.
+# Every program and tool answers --version with its name and the suite's version, then the
+# copyright and the licence, and --help ends with the version line.
 string(REPLACE "." "\\." version_pattern "${PROJECT_VERSION}")
 foreach(program ${TALVEN_INSTALLED_PROGRAMS} ${TALVEN_INSTALLED_TOOLS})
   add_test(NAME version.${program} COMMAND ${program} --version)
   set_tests_properties(version.${program} PROPERTIES PASS_REGULAR_EXPRESSION
-                       "^${program} \\(TALVEN VOLUME 1\\) ${version_pattern}\n$")
+                       "^${program} \\(TALVEN VOLUME 1\\) ${version_pattern}\nCopyright \\(c\\) [0-9]+ The TALVEN Project\nLicense MIT: [^\n]+\n")
   add_test(NAME version.${program}.help COMMAND ${program} --help)
   set_tests_properties(version.${program}.help PROPERTIES PASS_REGULAR_EXPRESSION
                        "\n${program} \\(TALVEN VOLUME 1\\) ${version_pattern}\n$")

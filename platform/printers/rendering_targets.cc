@@ -1,22 +1,17 @@
 #include "platform/printers/rendering_targets.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace talven::printers {
-namespace {
-
-void NoteOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
-}  // namespace
-
 bool ReadRenderSettings(RenderSettings* settings, std::string* why) {
-  return LoadRenderSettings(std::getenv("TALVEN_FONTS"), std::getenv("XDG_CONFIG_HOME"),
-                            std::getenv("HOME"), settings, why);
+  return LoadRenderSettings(files::FontMapPlacesFromEnvironment(), settings, why);
 }
 
-std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination) {
-  return std::make_unique<JobPort>(std::move(destination), NoteOnStandardError);
+std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination,
+                                               const std::string& program) {
+  return std::make_unique<JobPort>(std::move(destination), [program](const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+  });
 }
 
 }  // namespace talven::printers

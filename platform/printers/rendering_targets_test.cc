@@ -291,29 +291,43 @@ TEST(FontSettingsTest, WhereTheMapComesFrom) {
   dir.WriteFile("xdg/talven/fonts.map", "9 fixed 10 12\n");
   std::filesystem::create_directories(dir.path() / "home/.config/talven");
   dir.WriteFile("home/.config/talven/fonts.map", "11 fixed 10 12\n");
+  std::filesystem::create_directories(dir.path() / "system1/talven");
+  dir.WriteFile("system1/talven/fonts.map", "13 fixed 10 12\n");
+  std::filesystem::create_directories(dir.path() / "system2/talven");
+  dir.WriteFile("system2/talven/fonts.map", "14 fixed 10 12\n");
+  std::filesystem::create_directories(dir.path() / "system3/talven/fonts.map");
   const std::string d = dir.path().string();
+  const std::string no_system = d + "/nothing";
   struct Case {
-    std::string fonts, xdg, home;
+    std::string fonts, xdg, home, system;
     int id;  // the font the map holds; 0: no map; -1: an error
   };
   const Case cases[] = {
-      {d + "/good.map", d + "/xdg", d + "/home", 7},
-      {"", d + "/xdg", d + "/home", 9},
-      {"", "", d + "/home", 11},
-      {"", "relative/xdg", d + "/home", 11},
-      {"", d + "/nothing", d + "/home", 0},
-      {d + "/missing.map", "", "", -1},
-      {d + "/bad.map", "", "", -1},
-      {d, "", "", -1},
+      {d + "/good.map", d + "/xdg", d + "/home", d + "/system1", 7},
+      {"", d + "/xdg", d + "/home", d + "/system1", 9},
+      {"", "", d + "/home", no_system, 11},
+      {"", "relative/xdg", d + "/home", no_system, 11},
+      {"", d + "/nothing", d + "/home", no_system, 0},
+      // The system's folders, in their order, when the user has no map; relative ones are
+      // ignored.
+      {"", d + "/nothing", d + "/nothing", d + "/system1", 13},
+      {"", d + "/nothing", "", "relative:" + no_system + "::" + d + "/system2:" + d + "/system1",
+       14},
+      {"", d + "/nothing", "", no_system, 0},
+      {d + "/missing.map", "", "", no_system, -1},
+      {d + "/bad.map", "", "", no_system, -1},
+      {d, "", "", no_system, -1},
+      // A map that is there but is not a file is an error, not a reason to look further.
+      {"", d + "/nothing", "", d + "/system3:" + d + "/system1", -1},
   };
   for (const Case& c : cases) {
     RenderSettings settings;
     std::string error;
-    const bool loaded =
-        LoadRenderSettings(c.fonts.c_str(), c.xdg.c_str(), c.home.c_str(), &settings, &error);
-    ASSERT_EQ(loaded, c.id >= 0) << c.fonts << " " << c.xdg << ": " << error;
+    const bool loaded = LoadRenderSettings(
+        {c.fonts.c_str(), c.xdg.c_str(), c.home.c_str(), c.system.c_str()}, &settings, &error);
+    ASSERT_EQ(loaded, c.id >= 0) << c.fonts << " " << c.xdg << " " << c.system << ": " << error;
     if (c.id > 0) {
-      EXPECT_EQ(settings.fonts.count(c.id), 1u) << c.fonts << " " << c.xdg;
+      EXPECT_EQ(settings.fonts.count(c.id), 1u) << c.fonts << " " << c.xdg << " " << c.system;
     } else if (c.id == 0) {
       EXPECT_TRUE(settings.fonts_file.empty());
     } else {
@@ -325,7 +339,7 @@ TEST(FontSettingsTest, WhereTheMapComesFrom) {
 TEST(FontSettingsTest, TheShippedMapIsValid) {
   RenderSettings settings;
   std::string error;
-  ASSERT_TRUE(LoadRenderSettings(kFontMap.c_str(), "", "", &settings, &error)) << error;
+  ASSERT_TRUE(LoadRenderSettings({.talven_fonts = kFontMap.c_str()}, &settings, &error)) << error;
   EXPECT_EQ(settings.fonts.at(5).points, 30);
   EXPECT_EQ(settings.fonts.at(6).points, 24);
   EXPECT_EQ(settings.fonts.at(8).points, 6);
@@ -438,7 +452,7 @@ TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
     const ProgramRun run =
         RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, "HOME='" + dir.path().string() + "' ");
     ASSERT_EQ(run.status, 0) << uri << ": " << run.err;
-    EXPECT_EQ(run.err, "request id is TalvenTest-1 (1 file(s))\n");
+    EXPECT_EQ(run.err, "MIRELA: request id is TalvenTest-1 (1 file(s))\n");
     const auto jobs = printer.Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].filename(), "1-mirela.pdf");

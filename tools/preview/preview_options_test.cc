@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "--max-pages needs a whole number from 1 to 100000, not \"0\""},
         BadLine{{"in", "--max-pages", "many"},
                 "--max-pages needs a whole number from 1 to 100000, not \"many\""},
-        BadLine{{"in", "--frobnicate"}, "unknown option --frobnicate"}));
+        BadLine{{"in", "--frobnicate"}, "unrecognized option '--frobnicate'"}));
 
 TEST(PreviewOptionsTest, HelpNeedsNoInput) {
   std::string error;

@@ -152,8 +152,8 @@ TEST(ProgramRunsTest, PreviewExecutableRendersACapturedStream) {
 
   const auto usage = RunExecutable("talven-preview", "", dir);
   EXPECT_EQ(usage.status, 2);
-  EXPECT_TRUE(usage.err.starts_with("talven-preview: no input file\nusage: talven-preview INPUT"))
-      << usage.err;
+  EXPECT_EQ(usage.err,
+            "talven-preview: no input file\nTry 'talven-preview --help' for more information.\n");
 }
 
 }  // namespace

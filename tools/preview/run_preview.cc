@@ -90,12 +90,13 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
     log << "\n";
     for (const std::string& line : render::OutsideLines(pages[i])) log << "  " << line << "\n";
   }
-  if (pages.empty()) log << "no page: the stream puts nothing on paper\n";
+  if (pages.empty()) log << "talven-preview: no page: the stream puts nothing on paper\n";
   if (files.size() == 1 && pages.size() > 1) log << "written to " << files[0] << "\n";
   for (const int id : interpreter.unknown_font_ids()) {
-    log << "font ID " << id << " is not in the font map: the font before it was kept\n";
+    log << "talven-preview: font ID " << id << " is not in the font map"
+        << (options.fonts.empty() ? "" : " " + options.fonts) << ": the font before it was kept\n";
   }
-  for (const std::string& note : interpreter.Notes()) log << note << "\n";
+  for (const std::string& note : interpreter.Notes()) log << "talven-preview: " << note << "\n";
   if (interpreter.stopped_at_page_limit()) {
     log << "talven-preview: stopped after " << options.max_pages
         << " pages (--max-pages): the rest of the stream is not drawn\n";
