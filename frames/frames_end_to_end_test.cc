@@ -48,7 +48,8 @@ TEST(FramesExecutables, HelpAndUsage) {
   EXPECT_EQ(help.out.find("TALVEN_DRIVE_B"), std::string::npos);  // it reads no files of B:
   auto usage = RunExecutable("BOXFRAME -x", "", dir);
   EXPECT_EQ(usage.status, 2);
-  EXPECT_EQ(usage.err, "BOXFRAME: invalid option -- 'x'\nTry 'BOXFRAME --help' for more information.\n");
+  EXPECT_EQ(usage.err,
+            "BOXFRAME: invalid option -- 'x'\nTry 'BOXFRAME --help' for more information.\n");
   EXPECT_EQ(usage.printed, "");
 }
 

@@ -154,6 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"height", "\x1b(s6V", PrimaryPoints, 6},
         StateCase{"weight", "\x1b(s3B", PrimaryWeight, 3},
         StateCase{"weight_out_of_range_ignored", "\x1b(s9B", PrimaryWeight, 0},
+        // A weight after a soft font keeps the soft font and draws it in that weight.
+        StateCase{"weight_keeps_soft_font", "\x1b(12X\x1b(s3B", PrimarySoftId, 12},
+        StateCase{"weight_of_soft_font", "\x1b(12X\x1b(s3B", PrimaryWeight, 3},
         // SI and SO.
         StateCase{"shift_out", "\x1b)s20H\x0e", SecondaryActive, 1},
         StateCase{"shift_out_hmi", "\x1b)s20H\x0e", Hmi, 15},

@@ -347,6 +347,55 @@ TEST(FontSettingsTest, TheShippedMapIsValid) {
 
 // ---- pdf:FILE ----
 
+// A first label as a new user prints it: no FNUM, title font 5, closing font 0.
+constexpr char kFirstLabel[] = "5\r0\r1\r3\r\rABC\r1\r\rq\r";
+
+// The preview of a printed stream and the pdf: printer draw the same page, with the font map
+// found at each of its places: the setting, the user's folder, the system's folders.
+TEST(PdfFileTest, ThePreviewDrawsWhatPdfPrintsWithTheMapFromEachPlace) {
+  ScopedTempDir dir;
+  ASSERT_EQ(RunProgram("VELDRA5", kFirstLabel, "label.prn", dir).status, 0);
+  const std::string d = dir.path().string();
+  for (const char* folder : {"user/talven", "system/talven"}) {
+    std::filesystem::create_directories(dir.path() / folder);
+  }
+  dir.WriteFile("named.map", "5 proportional 30 3 DejaVu Serif\n0 fixed 10 12\n");
+  dir.WriteFile("user/talven/fonts.map", "5 proportional 30 3 DejaVu Sans\n0 fixed 10 12\n");
+  dir.WriteFile("system/talven/fonts.map", "5 fixed 5 30 0 DejaVu Sans Mono\n0 fixed 10 12\n");
+  const struct {
+    std::string place, fonts, user, system;
+  } places[] = {
+      {"TALVEN_FONTS", d + "/named.map", d + "/user", d + "/system"},
+      {"XDG_CONFIG_HOME", "", d + "/user", d + "/system"},
+      {"XDG_CONFIG_DIRS", "", d + "/nothing", d + "/nothing:" + d + "/system"},
+  };
+  std::vector<std::vector<uint8_t>> drawn;
+  for (const auto& place : places) {
+    const std::string settings = "HOME='" + d + "' XDG_CONFIG_HOME='" + place.user +
+                                 "' XDG_CONFIG_DIRS='" + place.system + "' ";
+    std::filesystem::remove(dir.path() / "FNUM");  // each run is a first start
+    const ProgramRun printed =
+        RunProgram("VELDRA5", kFirstLabel, "pdf:printed.pdf", dir, place.fonts, settings);
+    ASSERT_EQ(printed.status, 0) << place.place << ": " << printed.err;
+    EXPECT_EQ(printed.err, "") << place.place;  // the map knows fonts 5 and 0
+    const std::string preview = "cd '" + d + "' && " + settings + "TALVEN_FONTS='" + place.fonts +
+                                "' '" TALVEN_BIN_DIR
+                                "/talven-preview' label.prn -o preview.pdf 2> .stderr";
+    ASSERT_EQ(std::system(preview.c_str()), 0) << dir.ReadFile(".stderr");
+    EXPECT_EQ(dir.ReadFile(".stderr").find("font ID"), std::string::npos) << place.place;
+    const auto pdf_pages = Rasterise(dir.path() / "printed.pdf");
+    const auto preview_pages = Rasterise(dir.path() / "preview.pdf");
+    ASSERT_EQ(pdf_pages.size(), 1u) << place.place;
+    ASSERT_EQ(preview_pages.size(), 1u) << place.place;
+    EXPECT_TRUE(pdf_pages[0].grey == preview_pages[0].grey) << place.place;
+    drawn.push_back(pdf_pages[0].grey);
+  }
+  // Each place's map was the one used: the three titles differ.
+  EXPECT_FALSE(drawn[0] == drawn[1]);
+  EXPECT_FALSE(drawn[1] == drawn[2]);
+  EXPECT_FALSE(drawn[0] == drawn[2]);
+}
+
 TEST(PdfFileTest, TheRulerAsThePreviewDrawsIt) {
   ScopedTempDir dir;
   const ProgramRun run = RunProgram("MIRELA", "12\n\n", "pdf:ruler.pdf", dir);
