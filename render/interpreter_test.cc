@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "render/pcl_interpreter.h"
@@ -43,6 +44,9 @@ struct StateCase {
   std::function<double(const PageState&)> field;
   double expected;
 };
+
+// What gtest shows of a case (its name), instead of the case's raw bytes.
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
 double X(const PageState& s) { return s.x; }
 double Y(const PageState& s) { return s.y; }

@@ -2,10 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace talven::preview {
 namespace {
 
 using namespace talven::render;  // the renderer whose pictures these tests check
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& arg : args) line += (line.empty() ? "" : " ") + arg;
+  return line;
+}
+
+// A gtest name of `text`: its letters and digits, anything else as "_", after the case's number
+// (two cases may differ only in what is left out).
+std::string CaseName(size_t index, const std::string& text) {
+  std::string name = "case" + std::to_string(index) + "_";
+  for (const char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 struct GoodLine {
   std::vector<std::string> args;
@@ -16,6 +35,9 @@ struct GoodLine {
   std::string fonts;
   int max_pages = 100;
 };
+
+// What gtest shows of a case: the command line, not the case's raw bytes.
+void PrintTo(const GoodLine& c, std::ostream* os) { *os << Joined(c.args); }
 
 class PreviewOptionsTest : public ::testing::TestWithParam<GoodLine> {};
 
@@ -42,12 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
             {"--paper", "a4", "in", "--dpi=150", "-o", "OUT.PNG"}, "OUT.PNG", 150, true, false, ""},
         GoodLine{{"in", "--fonts", "fonts.map"}, "in.pdf", 300, false, false, "fonts.map"},
         GoodLine{{"in", "--max-pages", "3"}, "in.pdf", 300, false, false, "", 3},
-        GoodLine{{"in", "--max-pages=100000"}, "in.pdf", 300, false, false, "", 100000}));
+        GoodLine{{"in", "--max-pages=100000"}, "in.pdf", 300, false, false, "", 100000}),
+    [](const auto& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 struct BadLine {
   std::vector<std::string> args;
   std::string error;
 };
+
+void PrintTo(const BadLine& c, std::ostream* os) { *os << Joined(c.args); }
 
 class PreviewOptionsErrorTest : public ::testing::TestWithParam<BadLine> {};
 
@@ -70,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "--max-pages needs a whole number from 1 to 100000, not \"0\""},
         BadLine{{"in", "--max-pages", "many"},
                 "--max-pages needs a whole number from 1 to 100000, not \"many\""},
-        BadLine{{"in", "--frobnicate"}, "unrecognized option '--frobnicate'"}));
+        BadLine{{"in", "--frobnicate"}, "unrecognized option '--frobnicate'"}),
+    [](const auto& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 TEST(PreviewOptionsTest, HelpNeedsNoInput) {
   std::string error;
