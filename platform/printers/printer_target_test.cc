@@ -319,8 +319,8 @@ bool WaitForText(const ScopedTempDir& dir, const std::string& name, const std::s
 }
 
 constexpr const char* kWaitLine =
-    "out.prn: waiting for another program's print job on this file to end (Ctrl-C ends the "
-    "wait)\n";
+    "VELDRA3: out.prn: waiting for another program's print job on this file to end (Ctrl-C "
+    "ends the wait)\n";
 
 // Given another run's job on the printer file, then a run waits, says so on standard error,
 // and prints its whole job after the other one.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,19 @@ class WaitNoticeOnceKnown : public terminal::WaitNotice {
   terminal::WaitNotice* target_ = nullptr;
 };
 
+// The wait notice on standard error, after the program's name as every line there.
+class NamedWaitNotice : public terminal::WaitNotice {
+ public:
+  NamedWaitNotice(std::string name, std::unique_ptr<terminal::WaitNotice> target)
+      : name_(std::move(name)), target_(std::move(target)) {}
+  void Begin(const std::string& text) override { target_->Begin(name_ + ": " + text); }
+  void End() override { target_->End(); }
+
+ private:
+  std::string name_;
+  std::unique_ptr<terminal::WaitNotice> target_;
+};
+
 }  // namespace
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body) {
@@ -174,7 +188,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
   if (front_end->wait_notice()) {
     wait_notice.SetTarget(front_end->wait_notice());
   } else if (!isatty(STDERR_FILENO)) {
-    standard_error_notice = terminal::MakeStandardErrorWaitNotice();
+    standard_error_notice =
+        std::make_unique<NamedWaitNotice>(name, terminal::MakeStandardErrorWaitNotice());
     wait_notice.SetTarget(standard_error_notice.get());
   }
   const char* drive_b = std::getenv("TALVEN_DRIVE_B");
