@@ -29,6 +29,10 @@ set(TALVEN_SYSTEM_FONT_MAP_DIR /etc/xdg/talven CACHE PATH "Where the example fon
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/talven
         PATTERN fonts.map EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/data/fonts.map DESTINATION ${TALVEN_SYSTEM_FONT_MAP_DIR})
+# The same map as a system folder of the build tree, which scripts/run.sh adds to
+# XDG_CONFIG_DIRS: programs started from the repository find it as the installed ones do.
+configure_file(${PROJECT_SOURCE_DIR}/data/fonts.map ${CMAKE_BINARY_DIR}/xdg/talven/fonts.map
+               COPYONLY)
 
 # The user guides, in the folders they have in the repository so that their links still work.
 foreach(guide README.md disklabel/README.md envelope/README.md cmdsend/README.md rulers/README.md

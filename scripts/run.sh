@@ -13,4 +13,7 @@ if ! suite_programs | grep -qx -- "$program"; then
   exit 2
 fi
 build_target "$root/build" "$program"
+# The example font map of the build tree comes after the system's folders, as the installed one
+# would: a map of the user's own, or TALVEN_FONTS, still wins.
+export XDG_CONFIG_DIRS="${XDG_CONFIG_DIRS:-/etc/xdg}:$root/build/xdg"
 exec "$root/build/bin/$program"
