@@ -70,7 +70,7 @@ std::string Wrapped(std::string_view text) {
 void PrintHelp(const ProgramInfo& info) {
   const std::string name(info.name);
   std::string text =
-      "Usage: " + name + " [--help | --version]\n" + Wrapped(info.description) +
+      "Usage: " + name + " [-h | --help | --version]\n" + Wrapped(info.description) +
       "\n"
       "The dialogue runs on the terminal, or reads its answers from standard input\n"
       "when that is not a terminal.\n"
