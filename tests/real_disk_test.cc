@@ -197,7 +197,8 @@ TEST(RealDisk, InputWithoutLineEndsEnds) {
     ASSERT_TRUE(run.Wait(&status)) << "still running";
     EXPECT_EQ(status, 2);
     EXPECT_EQ(run.err(),
-              "1 MiB of input without a line end: no answer is that long\ninput ended\n");
+              "1 MiB of input without a line end: no answer is that long\n"
+              "VELDRA3: input ended\n");
   }
 }
 

@@ -32,7 +32,7 @@ std::unique_ptr<PrintQueue> MakeCupsQueue(const std::string& server) {
 }
 
 CupsPort::CupsPort(std::string queue, std::string title, std::unique_ptr<PrintQueue> spooler)
-    : JobPort(MakeCupsRawDestination(std::move(queue), std::move(title), spooler->server()),
-              WriteNoteToStandardError) {}
+    : JobPort(MakeCupsRawDestination(std::move(queue), title, spooler->server()),
+              NoteToStandardError(title)) {}
 
 }  // namespace talven::printers

@@ -91,7 +91,8 @@ TEST_F(CupsSchedulerTest, EachKindOfProgramPrintsTheBytesItPrintsToAFileAsOneJob
     const std::string expected = PrintedToAFile(inputs[i]);
     ExecutableRun run = Print("cups:DeskJet", inputs[i]);
     EXPECT_EQ(run.status, 0) << inputs[i].program;
-    EXPECT_EQ(run.err, "request id is DeskJet-" + std::to_string(i + 1) + " (1 file(s))\n")
+    EXPECT_EQ(run.err, std::string(inputs[i].program) + ": request id is DeskJet-" +
+                           std::to_string(i + 1) + " (1 file(s))\n")
         << inputs[i].program;
     auto jobs = printer_.WaitForJobs(i + 1);
     ASSERT_EQ(jobs.size(), i + 1) << inputs[i].program;
@@ -105,7 +106,7 @@ TEST_F(CupsSchedulerTest, ADisabledQueueHoldsTheJobUntilItIsEnabled) {
   Admin("cupsdisable DeskJet");
   ExecutableRun run = Print("cups:DeskJet");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "request id is DeskJet-1 (1 file(s))\n");
+  EXPECT_EQ(run.err, "VELDRA3: request id is DeskJet-1 (1 file(s))\n");
   EXPECT_TRUE(printer_.WaitForJobs(1, 500).empty());
   Admin("cupsenable DeskJet");
   auto jobs = printer_.WaitForJobs(1);
@@ -118,15 +119,17 @@ TEST_F(CupsSchedulerTest, ARejectingQueueIsReportedWithItsReason) {
   ExecutableRun run = Print("cups:DeskJet");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("VELDRA3"), std::string::npos);  // the dialogue ran to its end
-  EXPECT_EQ(run.err,
-            "cups:DeskJet: the print job was not accepted: the queue DeskJet does not accept "
-            "jobs: Out of toner\n");
+  EXPECT_EQ(
+      run.err,
+      "VELDRA3: cups:DeskJet: the print job was not accepted: the queue DeskJet does not accept "
+      "jobs: Out of toner\n");
   // The queue that gets drawn pages is looked up the same way, at the first statement.
   ExecutableRun drawn = Print("cups-pdf:DeskJet");
   EXPECT_EQ(drawn.status, 1);
   EXPECT_NE(drawn.out.find("Error 57"), std::string::npos) << drawn.out;
   EXPECT_EQ(drawn.err,
-            "cups-pdf:DeskJet: the queue DeskJet does not accept jobs: Out of toner; nothing was "
+            "VELDRA3: cups-pdf:DeskJet: the queue DeskJet does not accept jobs: Out of toner; "
+            "nothing was "
             "printed\n");
 }
 
@@ -134,22 +137,23 @@ TEST_F(CupsSchedulerTest, AnUnknownQueue) {
   ExecutableRun run = Print("cups:LaserJet");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "cups:LaserJet: the print job was not accepted: The printer or class does not "
+            "VELDRA3: cups:LaserJet: the print job was not accepted: The printer or class does not "
             "exist.\n");
   ExecutableRun drawn = Print("cups-pdf:LaserJet");
   EXPECT_EQ(drawn.status, 1);
-  EXPECT_EQ(drawn.err, "cups-pdf:LaserJet: there is no such queue; nothing was printed\n");
+  EXPECT_EQ(drawn.err, "VELDRA3: cups-pdf:LaserJet: there is no such queue; nothing was printed\n");
 }
 
 TEST_F(CupsSchedulerTest, TheDefaultQueueOverTcp) {
   ExecutableRun none = Print("cups:", {kVeldra3, "12\r", {}}, cupsd_->tcp_address());
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err,
-            "cups: (the default queue): the print job was not accepted: No default destination.\n");
+            "VELDRA3: cups: (the default queue): the print job was not accepted: No default "
+            "destination.\n");
   Admin("lpadmin -d DeskJet");
   ExecutableRun run = Print("cups:", {kVeldra3, "12\r", {}}, cupsd_->tcp_address());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "request id is DeskJet-1 (1 file(s))\n");
+  EXPECT_EQ(run.err, "VELDRA3: request id is DeskJet-1 (1 file(s))\n");
   auto jobs = printer_.WaitForJobs(1);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0], PrintedToAFile({kVeldra3, "12\r", {}}));
@@ -164,7 +168,7 @@ TEST_F(CupsSchedulerTest, TheUsersOptionsForTheQueueAndItsInstances) {
   // An instance that lpoptions does not know has no options, as for lp.
   ExecutableRun plain = Print("cups:DeskJet/plain");
   EXPECT_EQ(plain.status, 0);
-  EXPECT_EQ(plain.err, "request id is DeskJet-3 (1 file(s))\n");
+  EXPECT_EQ(plain.err, "VELDRA3: request id is DeskJet-3 (1 file(s))\n");
   auto jobs = printer_.WaitForJobs(3);
   ASSERT_EQ(jobs.size(), 3u);
   EXPECT_TRUE(jobs[0] == once + once) << jobs[0].size();
@@ -202,8 +206,10 @@ TEST_F(CupsSchedulerTest, AStoppedSchedulerIsGivenUpAfterTenSeconds) {
   auto waited = std::chrono::steady_clock::now() - start;
   cupsd_->Resume();
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "cups:DeskJet: the print job was not accepted: the CUPS scheduler at " +
-                         cupsd_->socket_path() + " did not answer within 10 s\n");
+  EXPECT_EQ(run.err,
+            "VELDRA3: cups:DeskJet: the print job was not accepted: the CUPS scheduler "
+            "at " +
+                cupsd_->socket_path() + " did not answer within 10 s\n");
   EXPECT_GE(waited, std::chrono::milliseconds(9900));
   EXPECT_LT(waited, std::chrono::seconds(30));  // generous: a loaded machine
 }
@@ -220,7 +226,7 @@ TEST(CupsWithoutScheduler, TheSchedulerCannotBeReached) {
         "CUPS_SERVER='" + server + "' CUPS_SERVERROOT='" + dir.path().string() + "' ");
     EXPECT_EQ(run.status, 1) << server;
     const std::string expected =
-        "cups:DeskJet: the print job was not accepted: the CUPS "
+        "VELDRA3: cups:DeskJet: the print job was not accepted: the CUPS "
         "scheduler at " +
         server + " cannot be reached\n";
     EXPECT_EQ(run.err, expected) << run.err;
@@ -238,7 +244,7 @@ TEST(CupsWithoutScheduler, AQueueForDrawnPagesCannotBeReachedEither) {
                      "CUPS_SERVER='" + tcp + "' CUPS_SERVERROOT='" + dir.path().string() + "' ");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("Error 24"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, "cups-pdf:DeskJet: the CUPS scheduler at " + tcp +
+  EXPECT_EQ(run.err, "VELDRA3: cups-pdf:DeskJet: the CUPS scheduler at " + tcp +
                          " cannot be reached; nothing was printed\n");
 }
 

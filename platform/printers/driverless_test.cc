@@ -167,7 +167,7 @@ TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
     const ProgramRun run =
         RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, "HOME='" + dir.path().string() + "' ");
     ASSERT_EQ(run.status, 0) << uri << ": " << run.err;
-    EXPECT_EQ(run.err, "request id is TalvenTest-1 (1 file(s))\n");
+    EXPECT_EQ(run.err, "MIRELA: request id is TalvenTest-1 (1 file(s))\n");
     const auto jobs = printer.Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].filename(), "1-mirela.pdf");

@@ -107,7 +107,8 @@ bool CheckPdf(const TargetRequest& request, std::string* why) {
 std::unique_ptr<PrinterPort> MakePdf(const TargetRequest& request, std::string* why) {
   RenderSettings settings;
   if (!ReadRenderSettings(&settings, why)) return nullptr;
-  return MakeRenderingPort(MakePdfDestination(std::string(request.argument), std::move(settings)));
+  return MakeRenderingPort(MakePdfDestination(std::string(request.argument), std::move(settings)),
+                           request.job_title);
 }
 
 bool CheckView(const TargetRequest& request, std::string* why) {
@@ -127,7 +128,7 @@ std::unique_ptr<PrinterPort> MakeView(const TargetRequest& request, std::string*
   if (!ReadRenderSettings(&settings, why)) return nullptr;
   std::unique_ptr<JobDestination> destination =
       MakeViewDestination(std::string(request.argument), std::move(settings), why);
-  return destination ? MakeRenderingPort(std::move(destination)) : nullptr;
+  return destination ? MakeRenderingPort(std::move(destination), request.job_title) : nullptr;
 }
 
 bool CheckIpp(const TargetRequest& request, std::string* why) {
@@ -141,15 +142,17 @@ std::unique_ptr<PrinterPort> MakeIpp(const TargetRequest& request, std::string* 
   if (!ParseIppAddress(request.value, &address, why) || !ReadRenderSettings(&settings, why)) {
     return nullptr;
   }
-  return MakeRenderingPort(MakeIppDestination(request.value, std::move(address), request.job_title,
-                                              std::move(settings)));
+  return MakeRenderingPort(
+      MakeIppDestination(request.value, std::move(address), request.job_title, std::move(settings)),
+      request.job_title);
 }
 
 std::unique_ptr<PrinterPort> MakeCupsPdf(const TargetRequest& request, std::string* why) {
   RenderSettings settings;
   if (!ReadRenderSettings(&settings, why)) return nullptr;
-  return MakeRenderingPort(MakeCupsPdfDestination(std::string(request.argument), request.job_title,
-                                                  std::move(settings)));
+  return MakeRenderingPort(
+      MakeCupsPdfDestination(std::string(request.argument), request.job_title, std::move(settings)),
+      request.job_title);
 }
 
 // The forms in the order --help and the manual pages list them.
@@ -206,9 +209,10 @@ An IPv6 address goes in brackets:
      .check = CheckQueue,
      .make = MakeCups,
      .usage = "cups:QUEUE",
-     .help = "a CUPS print queue, the job sent when the\n"
-             "program ends (cups: the default queue,\n"
-             "cups:QUEUE/INSTANCE an lpoptions instance)",
+     .help = "a CUPS print queue, the job sent when\n"
+             "the program ends (cups: the default\n"
+             "queue, cups:QUEUE/INSTANCE an lpoptions\n"
+             "instance)",
      .manual = R"man(.TP
 .BI cups: QUEUE\fR,\fP " " cups:
 A CUPS print queue, or the default queue.
@@ -388,8 +392,8 @@ std::string PrinterTargetHelp() {
   std::string help =
       std::string("  TALVEN_PRINTER  where the printer output goes (default: the file ") +
       kDefaultPrinterFile +
-      " in the\n"
-      "                  current directory):\n";
+      "\n"
+      "                  in the current directory):\n";
   for (const TargetForm& form : kTargetForms) {
     if (!Available(form) || form.help.empty()) continue;
     std::string line = std::string(kIndent, ' ') + std::string(form.usage);
@@ -406,8 +410,10 @@ std::string PrinterTargetHelp() {
   }
   // Read by the forms that draw the pages; pdf: is in every build.
   help +=
-      "  TALVEN_FONTS    the font map for drawing soft fonts (default:\n"
-      "                  $XDG_CONFIG_HOME/talven/fonts.map, ~/.config/talven/fonts.map)\n";
+      "  TALVEN_FONTS    the font map for drawing soft fonts; unset, the first that\n"
+      "                  exists of $XDG_CONFIG_HOME/talven/fonts.map (by default\n"
+      "                  ~/.config/talven/fonts.map) and talven/fonts.map in each\n"
+      "                  folder of $XDG_CONFIG_DIRS (by default /etc/xdg)\n";
   return help;
 }
 

@@ -81,9 +81,10 @@ TEST(PrinterTarget, HelpDescribesTheSettingsAndEachForm) {
   auto help = testing::RunExecutable("VELDRA3 --help", "", dir);
   ASSERT_EQ(help.status, 0);
   const std::string cups_queue =
-      "                    cups:QUEUE           a CUPS print queue, the job sent when the\n"
-      "                                         program ends (cups: the default queue,\n"
-      "                                         cups:QUEUE/INSTANCE an lpoptions instance)\n";
+      "                    cups:QUEUE           a CUPS print queue, the job sent when\n"
+      "                                         the program ends (cups: the default\n"
+      "                                         queue, cups:QUEUE/INSTANCE an lpoptions\n"
+      "                                         instance)\n";
   const std::string driverless =
       "                    ipp://HOST[:PORT]/PATH  a driverless (IPP) printer, ipps://\n"
       "                                         over TLS: PCL when it takes it, else\n"
@@ -92,8 +93,8 @@ TEST(PrinterTarget, HelpDescribesTheSettingsAndEachForm) {
       "                                         (cups-pdf: the default queue)\n";
   const std::string expected =
       "Settings (environment variables):\n"
-      "  TALVEN_PRINTER  where the printer output goes (default: the file LPT1.PRN in the\n"
-      "                  current directory):\n"
+      "  TALVEN_PRINTER  where the printer output goes (default: the file LPT1.PRN\n"
+      "                  in the current directory):\n"
       "                    a file path          the bytes are appended\n"
       "                    /dev/usb/lp0         a USB printer (or /dev/lp0, the\n"
       "                                         first parallel port)\n"
@@ -105,10 +106,10 @@ TEST(PrinterTarget, HelpDescribesTheSettingsAndEachForm) {
       "                    view:                the pages drawn in this terminal at the\n"
       "                                         end of the run, nothing printed\n" +
       (HaveCups() ? driverless : "") +
-      "  TALVEN_FONTS    the font map for drawing soft fonts (default:\n"
-      "                  $XDG_CONFIG_HOME/talven/fonts.map, ~/.config/talven/fonts.map)\n"
-      "  TALVEN_DRIVE_B  the directory that stands for drive B: (default: the current\n"
-      "                  directory).\n"
+      "  TALVEN_FONTS    the font map for drawing soft fonts; unset, the first that\n"
+      "                  exists of $XDG_CONFIG_HOME/talven/fonts.map (by default\n"
+      "                  ~/.config/talven/fonts.map) and talven/fonts.map in each\n"
+      "                  folder of $XDG_CONFIG_DIRS (by default /etc/xdg)\n"
       "\n"
       "The manual: man VELDRA3; the whole suite: man talven.\n";
   const size_t settings = help.out.find("Settings (environment variables):\n");
@@ -174,7 +175,8 @@ TEST(PrinterTarget, EachSettingIsAcceptedOrRefusedAtStart) {
     } else {
       EXPECT_EQ(run.status, 2) << c.setting;
       EXPECT_EQ(run.out, "") << c.setting;
-      EXPECT_EQ(run.err.rfind("TALVEN_PRINTER=" + c.setting + ": " + c.message, 0), 0u) << run.err;
+      EXPECT_EQ(run.err.rfind("VELDRA3: TALVEN_PRINTER=" + c.setting + ": " + c.message, 0), 0u)
+          << run.err;
       EXPECT_EQ(made, std::vector<std::string>{}) << c.setting;
     }
   }
@@ -189,7 +191,7 @@ TEST(PrinterTarget, ASchemeIsReadInAnyCase) {
   auto run = RunWithPrinter("VELDRA3", "CUPS:RawDJ", "12\r", dir,
                             "CUPS_SERVER=" + spooler.address() + " ");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "request id is RawDJ-42 (1 file(s))\n");
+  EXPECT_EQ(run.err, "VELDRA3: request id is RawDJ-42 (1 file(s))\n");
   std::string document = "<none>";
   for (const auto& request : spooler.requests()) {
     // Print-Job, or Send-Document after Create-Job: the document is the same either way.
@@ -204,7 +206,8 @@ TEST(PrinterTarget, ATargetThatNamesNoPrinterStopsBeforeTheDialogue) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            "TALVEN_PRINTER=socket://: no host name, or a host name with a character that does "
+            "VELDRA3: TALVEN_PRINTER=socket://: no host name, or a host name with a character "
+            "that does "
             "not belong there\n");
 }
 
@@ -321,8 +324,8 @@ bool WaitForText(const ScopedTempDir& dir, const std::string& name, const std::s
 }
 
 constexpr const char* kWaitLine =
-    "out.prn: waiting for another program's print job on this file to end (Ctrl-C ends the "
-    "wait)\n";
+    "VELDRA3: out.prn: waiting for another program's print job on this file to end (Ctrl-C "
+    "ends the wait)\n";
 
 // Given another run's job on the printer file, then a run waits, says so on standard error,
 // and prints its whole job after the other one.

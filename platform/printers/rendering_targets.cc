@@ -1,16 +1,14 @@
 #include "platform/printers/rendering_targets.h"
 
-#include <cstdlib>
-
 namespace talven::printers {
 
 bool ReadRenderSettings(RenderSettings* settings, std::string* why) {
-  return LoadRenderSettings(std::getenv("TALVEN_FONTS"), std::getenv("XDG_CONFIG_HOME"),
-                            std::getenv("HOME"), settings, why);
+  return LoadRenderSettings(files::FontMapPlacesFromEnvironment(), settings, why);
 }
 
-std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination) {
-  return std::make_unique<JobPort>(std::move(destination), WriteNoteToStandardError);
+std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination,
+                                               const std::string& program) {
+  return std::make_unique<JobPort>(std::move(destination), NoteToStandardError(program));
 }
 
 }  // namespace talven::printers

@@ -10,12 +10,12 @@
 namespace talven::printers {
 
 /// The font map of the printers that draw pages, read from where the environment says
-/// (TALVEN_FONTS, else $XDG_CONFIG_HOME/talven/fonts.map); false with `*why` when it is not
-/// usable.
+/// (files::FindFontMap); false with `*why` when it is not usable.
 bool ReadRenderSettings(RenderSettings* settings, std::string* why);
 
 /// The port of a printer that takes whole documents: the run's bytes go to `destination` when
-/// the program ends, and its lines for the user to standard error.
-std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination);
+/// the program ends, and its lines for the user to standard error, after the name `program`.
+std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination,
+                                               const std::string& program);
 
 }  // namespace talven::printers

@@ -175,29 +175,43 @@ TEST(FontSettingsTest, WhereTheMapComesFrom) {
   dir.WriteFile("xdg/talven/fonts.map", "9 fixed 10 12\n");
   std::filesystem::create_directories(dir.path() / "home/.config/talven");
   dir.WriteFile("home/.config/talven/fonts.map", "11 fixed 10 12\n");
+  std::filesystem::create_directories(dir.path() / "system1/talven");
+  dir.WriteFile("system1/talven/fonts.map", "13 fixed 10 12\n");
+  std::filesystem::create_directories(dir.path() / "system2/talven");
+  dir.WriteFile("system2/talven/fonts.map", "14 fixed 10 12\n");
+  std::filesystem::create_directories(dir.path() / "system3/talven/fonts.map");
   const std::string d = dir.path().string();
+  const std::string no_system = d + "/nothing";
   struct Case {
-    std::string fonts, xdg, home;
+    std::string fonts, xdg, home, system;
     int id;  // the font the map holds; 0: no map; -1: an error
   };
   const Case cases[] = {
-      {d + "/good.map", d + "/xdg", d + "/home", 7},
-      {"", d + "/xdg", d + "/home", 9},
-      {"", "", d + "/home", 11},
-      {"", "relative/xdg", d + "/home", 11},
-      {"", d + "/nothing", d + "/home", 0},
-      {d + "/missing.map", "", "", -1},
-      {d + "/bad.map", "", "", -1},
-      {d, "", "", -1},
+      {d + "/good.map", d + "/xdg", d + "/home", d + "/system1", 7},
+      {"", d + "/xdg", d + "/home", d + "/system1", 9},
+      {"", "", d + "/home", no_system, 11},
+      {"", "relative/xdg", d + "/home", no_system, 11},
+      {"", d + "/nothing", d + "/home", no_system, 0},
+      // The system's folders, in their order, when the user has no map; relative ones are
+      // ignored.
+      {"", d + "/nothing", d + "/nothing", d + "/system1", 13},
+      {"", d + "/nothing", "", "relative:" + no_system + "::" + d + "/system2:" + d + "/system1",
+       14},
+      {"", d + "/nothing", "", no_system, 0},
+      {d + "/missing.map", "", "", no_system, -1},
+      {d + "/bad.map", "", "", no_system, -1},
+      {d, "", "", no_system, -1},
+      // A map that is there but is not a file is an error, not a reason to look further.
+      {"", d + "/nothing", "", d + "/system3:" + d + "/system1", -1},
   };
   for (const Case& c : cases) {
     RenderSettings settings;
     std::string error;
-    const bool loaded =
-        LoadRenderSettings(c.fonts.c_str(), c.xdg.c_str(), c.home.c_str(), &settings, &error);
-    ASSERT_EQ(loaded, c.id >= 0) << c.fonts << " " << c.xdg << ": " << error;
+    const bool loaded = LoadRenderSettings(
+        {c.fonts.c_str(), c.xdg.c_str(), c.home.c_str(), c.system.c_str()}, &settings, &error);
+    ASSERT_EQ(loaded, c.id >= 0) << c.fonts << " " << c.xdg << " " << c.system << ": " << error;
     if (c.id > 0) {
-      EXPECT_EQ(settings.fonts.count(c.id), 1u) << c.fonts << " " << c.xdg;
+      EXPECT_EQ(settings.fonts.count(c.id), 1u) << c.fonts << " " << c.xdg << " " << c.system;
     } else if (c.id == 0) {
       EXPECT_TRUE(settings.fonts_file.empty());
     } else {
@@ -217,23 +231,72 @@ TEST(FontSettingsTest, AMapLargerThanAnyRealOneIsRefusedUnread) {
   RenderSettings settings;
   std::string error;
   const std::string huge = (dir.path() / "huge.map").string();
-  EXPECT_FALSE(LoadRenderSettings(huge.c_str(), "", "", &settings, &error));
+  EXPECT_FALSE(LoadRenderSettings({.talven_fonts = huge.c_str()}, &settings, &error));
   EXPECT_EQ(error, "the font map " + huge + " is larger than 1 MiB");
   const std::string fits = (dir.path() / "fits.map").string();
-  ASSERT_TRUE(LoadRenderSettings(fits.c_str(), "", "", &settings, &error)) << error;
+  ASSERT_TRUE(LoadRenderSettings({.talven_fonts = fits.c_str()}, &settings, &error)) << error;
   EXPECT_EQ(settings.fonts.count(5), 1u);
 }
 
 TEST(FontSettingsTest, TheShippedMapIsValid) {
   RenderSettings settings;
   std::string error;
-  ASSERT_TRUE(LoadRenderSettings(kFontMap.c_str(), "", "", &settings, &error)) << error;
+  ASSERT_TRUE(LoadRenderSettings({.talven_fonts = kFontMap.c_str()}, &settings, &error)) << error;
   EXPECT_EQ(settings.fonts.at(5).points, 30);
   EXPECT_EQ(settings.fonts.at(6).points, 24);
   EXPECT_EQ(settings.fonts.at(8).points, 6);
 }
 
 // ---- pdf:FILE ----
+
+// A first label as a new user prints it: no FNUM, title font 5, closing font 0.
+constexpr char kFirstLabel[] = "5\r0\r1\r3\r\rABC\r1\r\rq\r";
+
+// The preview of a printed stream and the pdf: printer draw the same page, with the font map
+// found at each of its places: the setting, the user's folder, the system's folders.
+TEST(PdfFileTest, ThePreviewDrawsWhatPdfPrintsWithTheMapFromEachPlace) {
+  ScopedTempDir dir;
+  ASSERT_EQ(RunProgram("VELDRA5", kFirstLabel, "label.prn", dir).status, 0);
+  const std::string d = dir.path().string();
+  for (const char* folder : {"user/talven", "system/talven"}) {
+    std::filesystem::create_directories(dir.path() / folder);
+  }
+  dir.WriteFile("named.map", "5 proportional 30 3 DejaVu Serif\n0 fixed 10 12\n");
+  dir.WriteFile("user/talven/fonts.map", "5 proportional 30 3 DejaVu Sans\n0 fixed 10 12\n");
+  dir.WriteFile("system/talven/fonts.map", "5 fixed 5 30 0 DejaVu Sans Mono\n0 fixed 10 12\n");
+  const struct {
+    std::string place, fonts, user, system;
+  } places[] = {
+      {"TALVEN_FONTS", d + "/named.map", d + "/user", d + "/system"},
+      {"XDG_CONFIG_HOME", "", d + "/user", d + "/system"},
+      {"XDG_CONFIG_DIRS", "", d + "/nothing", d + "/nothing:" + d + "/system"},
+  };
+  std::vector<std::vector<uint8_t>> drawn;
+  for (const auto& place : places) {
+    const std::string settings = "HOME='" + d + "' XDG_CONFIG_HOME='" + place.user +
+                                 "' XDG_CONFIG_DIRS='" + place.system + "' ";
+    std::filesystem::remove(dir.path() / "FNUM");  // each run is a first start
+    const ProgramRun printed =
+        RunProgram("VELDRA5", kFirstLabel, "pdf:printed.pdf", dir, place.fonts, settings);
+    ASSERT_EQ(printed.status, 0) << place.place << ": " << printed.err;
+    EXPECT_EQ(printed.err, "") << place.place;  // the map knows fonts 5 and 0
+    const std::string preview = "cd '" + d + "' && " + settings + "TALVEN_FONTS='" + place.fonts +
+                                "' '" TALVEN_BIN_DIR
+                                "/talven-preview' label.prn -o preview.pdf 2> .stderr";
+    ASSERT_EQ(std::system(preview.c_str()), 0) << dir.ReadFile(".stderr");
+    EXPECT_EQ(dir.ReadFile(".stderr").find("font ID"), std::string::npos) << place.place;
+    const auto pdf_pages = Rasterise(dir.path() / "printed.pdf");
+    const auto preview_pages = Rasterise(dir.path() / "preview.pdf");
+    ASSERT_EQ(pdf_pages.size(), 1u) << place.place;
+    ASSERT_EQ(preview_pages.size(), 1u) << place.place;
+    EXPECT_TRUE(pdf_pages[0].grey == preview_pages[0].grey) << place.place;
+    drawn.push_back(pdf_pages[0].grey);
+  }
+  // Each place's map was the one used: the three titles differ.
+  EXPECT_FALSE(drawn[0] == drawn[1]);
+  EXPECT_FALSE(drawn[1] == drawn[2]);
+  EXPECT_FALSE(drawn[0] == drawn[2]);
+}
 
 TEST(PdfFileTest, TheRulerAsThePreviewDrawsIt) {
   ScopedTempDir dir;

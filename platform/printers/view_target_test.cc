@@ -99,12 +99,13 @@ TEST(ViewTargetTest, WithoutATerminalItSaysSoAtTheStart) {
       Output("cd '" + dir.path().string() + "' && TALVEN_PRINTER=view: " + kBin +
              "/MIRELA </dev/null 2>err.txt; echo status=$?");
   EXPECT_EQ(out, "status=2\n");
-  EXPECT_EQ(dir.ReadFile("err.txt"),
-            "TALVEN_PRINTER=view:: the standard output is not a terminal, where view: shows the "
-            "pages\n");
+  EXPECT_EQ(
+      dir.ReadFile("err.txt"),
+      "MIRELA: TALVEN_PRINTER=view:: the standard output is not a terminal, where view: shows the "
+      "pages\n");
   const std::string more = Output("cd '" + dir.path().string() + "' && TALVEN_PRINTER=view:x " +
                                   kBin + "/MIRELA </dev/null 2>&1; echo status=$?");
-  EXPECT_EQ(more, "TALVEN_PRINTER=view:x: view: takes nothing after the colon\nstatus=2\n");
+  EXPECT_EQ(more, "MIRELA: TALVEN_PRINTER=view:x: view: takes nothing after the colon\nstatus=2\n");
 }
 
 }  // namespace

@@ -219,7 +219,8 @@ TEST(TerminalDisplay, NotesOnTheTerminalStartALineAndSayWhereTheScreenWent) {
     TmuxSession terminal(dir);
     terminal.Start("VELDRA3 < /dev/null");
     std::string screen = terminal.WaitFor("input ended");
-    EXPECT_NE(screen.find("WHAT FONT NUMBER ?\ninput ended\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("WHAT FONT NUMBER ?\nVELDRA3: input ended\n"), std::string::npos)
+        << screen;
     EXPECT_NE(terminal.Status().find("status=2\n"), std::string::npos);
   }
 }

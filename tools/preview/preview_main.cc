@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/font_map_location.h"
 #include "platform/files/posix_disk_writer.h"
 #include "platform/signals/stop_request.h"
 #include "render/font_map.h"
@@ -25,24 +26,27 @@ constexpr char kName[] = "talven-preview";
 
 int Preview(int argc, char** argv) {
   using namespace talven::preview;
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::cout << talven::VersionLine(kName);
-    return 0;
-  }
   std::string error;
-  const auto options = ParsePreviewOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  auto options = ParsePreviewOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::cerr << "talven-preview: " << error << "\n" << kUsage;
+    std::cerr << kName << ": " << error << "\n" << talven::TryHelpLine(kName);
     return 2;
   }
+  if (options->version) {
+    std::cout << talven::VersionText(kName);
+    return 0;
+  }
   if (options->help) {
-    std::cout << kUsage << "  --version  show the version\n\n"
-              << "INPUT is a regular file or a pipe (/dev/stdin) of at most "
-              << kMostInputBytes / (1 << 20) << " MiB; a font map at most "
+    std::cout << kUsage << "\nINPUT is a regular file or a pipe (/dev/stdin) of at most "
+              << kMostInputBytes / (1 << 20) << " MiB;\na font map at most "
               << talven::render::kMostFontMapBytes / (1 << 20) << " MiB.\n"
               << "The manual: man talven-preview.\n"
-              << talven::VersionLine(kName);
+              << talven::ReportLine() << talven::VersionLine(kName);
     return 0;
+  }
+  // Without --fonts, the map the printers that draw pages read: the preview draws what they print.
+  if (options->fonts.empty()) {
+    options->fonts = talven::files::FindFontMap(talven::files::FontMapPlacesFromEnvironment()).path;
   }
   signal(SIGXFSZ, SIG_IGN);  // past the file-size limit a write fails: no page is kept
   // Each PNG page keeps its file open until all are in place: as many as the system allows.

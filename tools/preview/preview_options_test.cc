@@ -2,10 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace talven::preview {
 namespace {
 
 using namespace talven::render;  // the renderer whose pictures these tests check
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& arg : args) line += (line.empty() ? "" : " ") + arg;
+  return line;
+}
+
+// A gtest name of `text`: its letters and digits, anything else as "_", after the case's number
+// (two cases may differ only in what is left out).
+std::string CaseName(size_t index, const std::string& text) {
+  std::string name = "case" + std::to_string(index) + "_";
+  for (const char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 struct GoodLine {
   std::vector<std::string> args;
@@ -17,6 +36,9 @@ struct GoodLine {
   int max_pages = 100;
   bool show = false;
 };
+
+// What gtest shows of a case: the command line, not the case's raw bytes.
+void PrintTo(const GoodLine& c, std::ostream* os) { *os << Joined(c.args); }
 
 class PreviewOptionsTest : public ::testing::TestWithParam<GoodLine> {};
 
@@ -52,12 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  "",
                  100,
-                 true}));
+                 true}),
+    [](const auto& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 struct BadLine {
   std::vector<std::string> args;
   std::string error;
 };
+
+void PrintTo(const BadLine& c, std::ostream* os) { *os << Joined(c.args); }
 
 class PreviewOptionsErrorTest : public ::testing::TestWithParam<BadLine> {};
 
@@ -80,12 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "--max-pages needs a whole number from 1 to 100000, not \"0\""},
         BadLine{{"in", "--max-pages", "many"},
                 "--max-pages needs a whole number from 1 to 100000, not \"many\""},
-        BadLine{{"in", "--frobnicate"}, "unknown option --frobnicate"},
+        BadLine{{"in", "--frobnicate"}, "unrecognized option '--frobnicate'"},
         BadLine{{"in", "--show", "-o", "x.png"},
                 "--show draws at the window's size and writes no file: leave out -o"},
         BadLine{{"in", "--dpi", "100", "--show"},
                 "--show draws at the window's size and writes no file: leave out --dpi"},
-        BadLine{{"in", "--show=yes"}, "unknown option --show"}));
+        BadLine{{"in", "--show=yes"}, "unrecognized option '--show=yes'"}),
+    [](const auto& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 TEST(PreviewOptionsTest, HelpNeedsNoInput) {
   std::string error;

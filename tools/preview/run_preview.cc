@@ -56,7 +56,7 @@ std::string PageLine(size_t number, const render::PageSummary& page) {
 }
 
 int WriteSummary(const render::PclInterpreter& interpreter, const std::vector<std::string>& files,
-                 int max_pages, std::ostream& log) {
+                 const PreviewOptions& options, std::ostream& log) {
   const auto& pages = interpreter.pages();
   for (size_t i = 0; i < pages.size(); ++i) {
     log << PageLine(i + 1, pages[i]);
@@ -64,14 +64,15 @@ int WriteSummary(const render::PclInterpreter& interpreter, const std::vector<st
     log << "\n";
     for (const std::string& line : render::OutsideLines(pages[i])) log << "  " << line << "\n";
   }
-  if (pages.empty()) log << "no page: the stream puts nothing on paper\n";
+  if (pages.empty()) log << "talven-preview: no page: the stream puts nothing on paper\n";
   if (files.size() == 1 && pages.size() > 1) log << "written to " << files[0] << "\n";
   for (const int id : interpreter.unknown_font_ids()) {
-    log << "font ID " << id << " is not in the font map: the font before it was kept\n";
+    log << "talven-preview: font ID " << id << " is not in the font map"
+        << (options.fonts.empty() ? "" : " " + options.fonts) << ": the font before it was kept\n";
   }
-  for (const std::string& note : interpreter.Notes()) log << note << "\n";
+  for (const std::string& note : interpreter.Notes()) log << "talven-preview: " << note << "\n";
   if (interpreter.stopped_at_page_limit()) {
-    log << "talven-preview: stopped after " << max_pages
+    log << "talven-preview: stopped after " << options.max_pages
         << " pages (--max-pages): the rest of the stream is not drawn\n";
     return 1;
   }
@@ -106,7 +107,7 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
     log << "talven-preview: " << output->error() << "\n";
     return 1;
   }
-  return WriteSummary(interpreter, output->files(), options.max_pages, log);
+  return WriteSummary(interpreter, output->files(), options, log);
 }
 
 }  // namespace talven::preview

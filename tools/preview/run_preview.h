@@ -31,9 +31,10 @@ int ReadPreviewInput(const PreviewOptions& options, std::string& stream, render:
 /// The summary line of page `number` (from 1).
 std::string PageLine(size_t number, const render::PageSummary& page);
 
-/// Writes the summary of a run of `interpreter` (whose pages went to `files`, none when shown)
-/// to `log`. Returns the exit status: 1 when the run stopped at `max_pages`, else 0.
+/// Writes the summary of a run of `interpreter` with `options` (whose pages went to `files`,
+/// none when shown) to `log`. Returns the exit status: 1 when the run stopped at
+/// `options.max_pages`, else 0.
 int WriteSummary(const render::PclInterpreter& interpreter, const std::vector<std::string>& files,
-                 int max_pages, std::ostream& log);
+                 const PreviewOptions& options, std::ostream& log);
 
 }  // namespace talven::preview

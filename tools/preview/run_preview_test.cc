@@ -130,8 +130,8 @@ TEST(RunPreviewTest, PdfHoldsAllPagesAndNamesUnknownFonts) {
             "written to " +
                 dir.File("out.pdf") +
                 "\n"
-                "font ID 7 is not in the font map: the font before it was kept\n"
-                "font ID 12 is not in the font map: the font before it was kept\n");
+                "talven-preview: font ID 7 is not in the font map: the font before it was kept\n"
+                "talven-preview: font ID 12 is not in the font map: the font before it was kept\n");
 }
 
 TEST(RunPreviewTest, StreamWithoutMarksWritesNothing) {
@@ -140,7 +140,7 @@ TEST(RunPreviewTest, StreamWithoutMarksWritesNothing) {
   const auto options = Options(dir.File("IN.PRN", "\x0f\r\n"), dir.File("out.pdf"));
   EXPECT_EQ(RunPreview(options, log), 0);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"IN.PRN"});
-  EXPECT_EQ(log.str(), "no page: the stream puts nothing on paper\n");
+  EXPECT_EQ(log.str(), "talven-preview: no page: the stream puts nothing on paper\n");
 }
 
 TEST(RunPreviewTest, PclXlStopsBeforeDrawing) {
@@ -183,10 +183,10 @@ TEST(RunPreviewTest, SummaryNamesWhatIsNotDrawn) {
   EXPECT_EQ(RunPreview(options, log), 0);
   EXPECT_EQ(log.str(), "page 1: 0 characters, 0 raster rows, 4 area fills -> " + options.output +
                            "\n"
-                           "1 job-control (PJL) lines skipped\n"
-                           "1 HP-GL/2 blocks skipped, not drawn\n"
-                           "cross-hatch pattern 3 drawn as grey\n"
-                           "not drawn: ESC &f#S ESC z\n");
+                           "talven-preview: 1 job-control (PJL) lines skipped\n"
+                           "talven-preview: 1 HP-GL/2 blocks skipped, not drawn\n"
+                           "talven-preview: cross-hatch pattern 3 drawn as grey\n"
+                           "talven-preview: not drawn: ESC &f#S ESC z\n");
 }
 
 TEST(RunPreviewTest, InterruptedRunsLeaveNoTemporaryFiles) {

@@ -110,7 +110,7 @@ int ShowPreview(const PreviewOptions& options, int in_fd, int out_fd, std::ostre
   }
   if (end.stop_signal != 0) return 128 + end.stop_signal;
   if (pages.interpreter() == nullptr) pages.Render(1);
-  return WriteSummary(*pages.interpreter(), {}, options.max_pages, log);
+  return WriteSummary(*pages.interpreter(), {}, options, log);
 }
 
 }  // namespace talven::preview

@@ -185,7 +185,8 @@ TEST(TalvenDir, UsageAndUnreadableDirectory) {
   ScopedTempDir dir;
   auto usage = RunExecutable("talven-dir", "", dir);
   EXPECT_EQ(usage.status, 2);
-  EXPECT_EQ(usage.err, "usage: talven-dir DIRECTORY [OUTPUT]\n");
+  EXPECT_EQ(usage.err,
+            "talven-dir: missing operand\nTry 'talven-dir --help' for more information.\n");
   auto help = RunExecutable("talven-dir --help", "", dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("TALVEN_DRIVE_B"), std::string::npos);
