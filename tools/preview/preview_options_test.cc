@@ -67,14 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{{"in", "--fonts", "fonts.map"}, "in.pdf", 300, false, false, "fonts.map"},
         GoodLine{{"in", "--max-pages", "3"}, "in.pdf", 300, false, false, "", 3},
         GoodLine{{"in", "--max-pages=100000"}, "in.pdf", 300, false, false, "", 100000},
-        GoodLine{{"in", "--show", "--grid", "--paper", "a4"},
-                 "in.pdf",
-                 300,
-                 true,
-                 true,
-                 "",
-                 100,
-                 true}),
+        GoodLine{
+            {"in", "--show", "--grid", "--paper", "a4"}, "in.pdf", 300, true, true, "", 100, true}),
     [](const auto& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 struct BadLine {
