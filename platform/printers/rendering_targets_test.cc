@@ -43,23 +43,24 @@ struct ProgramRun {
   int status;
   std::string err;
   double seconds;
+  std::string out;
 };
 
 /// Runs a built program in `dir` with `input` on standard input and TALVEN_PRINTER=`printer`,
-/// drawing soft fonts with the shipped example map; `settings` are further shell assignments,
-/// each ending with a blank.
+/// drawing soft fonts with the shipped example map; `settings` are set in its environment
+/// besides, and `wrapper` is a command that runs it.
 ProgramRun RunProgram(const std::string& program, const std::string& input,
                       const std::string& printer, const ScopedTempDir& dir,
-                      const std::string& fonts = kFontMap, const std::string& settings = "") {
-  dir.WriteFile(".stdin", input);
-  const std::string command = "cd '" + dir.path().string() + "' && " + settings +
-                              "TALVEN_PRINTER='" + printer + "' TALVEN_FONTS='" + fonts +
-                              "' TALVEN_DRIVE_B=. '" TALVEN_BIN_DIR "/" + program +
-                              "' < .stdin > .stdout 2> .stderr";
-  const auto start = std::chrono::steady_clock::now();
-  const int raw = std::system(command.c_str());
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.ReadFile(".stderr"), took.count()};
+                      const std::string& fonts = kFontMap,
+                      const testing::Environment& settings = {},
+                      const std::vector<std::string>& wrapper = {}) {
+  testing::Launch launch{.program = program, .directory = dir.path(), .environment = settings};
+  launch.environment.insert(
+      launch.environment.end(),
+      {"TALVEN_PRINTER=" + printer, "TALVEN_FONTS=" + fonts, "TALVEN_DRIVE_B=."});
+  launch.wrapper = wrapper;
+  const testing::ExecutableRun run = testing::RunProgram(launch, input);
+  return {run.status, run.err, run.seconds, run.out};
 }
 
 /// The pages of a PDF file as pdftoppm draws them in grey at 300 dpi.
@@ -379,7 +380,7 @@ TEST(PdfFileTest, AFolderThatCannotTakeItIsAnIoErrorAtTheFirstStatement) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot write in no/such/folder"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nothing was printed"), std::string::npos) << run.err;
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos) << dir.ReadFile(".stdout");
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos) << run.out;
 }
 
 TEST(PdfFileTest, AProgramWithoutItsDrawingModuleSaysSoAtTheFirstStatement) {
@@ -387,14 +388,15 @@ TEST(PdfFileTest, AProgramWithoutItsDrawingModuleSaysSoAtTheFirstStatement) {
   ScopedTempDir dir;
   std::filesystem::create_directories(dir.path() / "bin");
   std::filesystem::copy_file(TALVEN_BIN_DIR "/BOXFRAME", dir.path() / "bin/BOXFRAME");
-  const std::string command = "cd '" + dir.path().string() +
-                              "' && TALVEN_PRINTER=pdf:frame.pdf bin/BOXFRAME > .stdout 2> .stderr";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos);
-  EXPECT_NE(dir.ReadFile(".stderr").find("pdf:frame.pdf: the drawing module could not be loaded"),
+  const testing::ExecutableRun run =
+      testing::RunProgram({.program = (dir.path() / "bin/BOXFRAME").string(),
+                           .directory = dir.path(),
+                           .environment = {"TALVEN_PRINTER=pdf:frame.pdf"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos);
+  EXPECT_NE(run.err.find("pdf:frame.pdf: the drawing module could not be loaded"),
             std::string::npos)
-      << dir.ReadFile(".stderr");
+      << run.err;
   EXPECT_EQ(dir.ReadFile("frame.pdf"), "<missing>");
 }
 
@@ -436,7 +438,7 @@ TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
     ScopedTempDir dir;
     const std::string uri = scheme + printer.uri().substr(3);
     const ProgramRun run =
-        RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, "HOME='" + dir.path().string() + "' ");
+        RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, {"HOME=" + dir.path().string()});
     ASSERT_EQ(run.status, 0) << uri << ": " << run.err;
     EXPECT_EQ(run.err, "request id is TalvenTest-1 (1 file(s))\n");
     const auto jobs = printer.Jobs();
@@ -552,7 +554,7 @@ TEST_F(DriverlessTest, AFormatThePrinterDoesNotTakeIsRefusedAtTheFirstStatement)
   ScopedTempDir dir;
   const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos) << dir.ReadFile(".stdout");
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("takes none of the formats"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("image/jpeg"), std::string::npos) << run.err;
   EXPECT_TRUE(printer.Jobs().empty());
@@ -577,7 +579,7 @@ TEST_F(DriverlessTest, NoPrinterThereIsATimeOutAtTheFirstStatement) {
       "ipp://127.0.0.1:" + std::to_string(testing::FreeLoopbackPort()) + "/ipp/print";
   const ProgramRun run = RunProgram("BOXFRAME", "", uri, dir);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 24"), std::string::npos) << dir.ReadFile(".stdout");
+  EXPECT_NE(run.out.find("Error 24"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find(uri + ": the printer cannot be reached"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nothing was printed"), std::string::npos) << run.err;
 }
@@ -589,7 +591,7 @@ TEST_F(DriverlessTest, APrinterThatStopsAnsweringTimesOutOnce) {
   ScopedTempDir dir;
   const ProgramRun run = RunProgram("MIRELA", "12\n\n", printer.uri(), dir);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 24"), std::string::npos) << dir.ReadFile(".stdout");
+  EXPECT_NE(run.out.find("Error 24"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("did not answer within 10 seconds"), std::string::npos)
       << run.err << printer.Logs();
   // One wait of 10 seconds, not one per statement or per step.
@@ -603,8 +605,8 @@ TEST_F(DriverlessTest, AStopSignalEndsTheWaitForAPrinterThatDoesNotAnswer) {
   printer.Freeze();
   ScopedTempDir dir;
   // SIGTERM after one second, as `kill` would send it.
-  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir, kFontMap,
-                                    "timeout --preserve-status -s TERM 1 env ");
+  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir, kFontMap, {},
+                                    {"timeout", "--preserve-status", "-s", "TERM", "1"});
   EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
   EXPECT_LT(run.seconds, 6.0);
 }
@@ -621,8 +623,8 @@ TEST_F(DriverlessTest, AJobStoppedByCtrlCInTheDialogueIsStillSent) {
   for (int i = 1; i <= 150; ++i) merlox += "&l" + std::to_string(i) + "D\r\n";
   dir.WriteFile("MERLOX", merlox);
   // A font pitch sent, then a number outside the list: SIGINT comes in the pause that follows.
-  run = RunProgram("TARRIN", "34\n10\n200\n", printer.uri(), dir, kFontMap,
-                   "timeout --preserve-status -s INT 1 env ");
+  run = RunProgram("TARRIN", "34\n10\n200\n", printer.uri(), dir, kFontMap, {},
+                   {"timeout", "--preserve-status", "-s", "INT", "1"});
   EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
   EXPECT_NE(run.err.find("request id is TalvenTest-2 (1 file(s))"), std::string::npos) << run.err;
   const auto jobs = printer.Jobs();
@@ -649,7 +651,7 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
   ScopedTempDir dir;
   for (const char* target : {"cups-pdf:Everywhere", "cups-pdf:"}) {
     const ProgramRun run =
-        RunProgram("MIRELA", "12\n\n", target, dir, kFontMap, cupsd.ShellSettings());
+        RunProgram("MIRELA", "12\n\n", target, dir, kFontMap, cupsd.ClientEnvironment());
     ASSERT_EQ(run.status, 0) << target << ": " << run.err;
     EXPECT_NE(run.err.find("request id is Everywhere-"), std::string::npos) << run.err;
   }
@@ -666,8 +668,8 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
 
   // The user's options for an instance of the queue go with the job.
   ASSERT_EQ(cupsd.Run("lpoptions -p Everywhere/two -o copies=2", &output), 0) << output;
-  const ProgramRun two =
-      RunProgram("BOXFRAME", "", "cups-pdf:Everywhere/two", dir, kFontMap, cupsd.ShellSettings());
+  const ProgramRun two = RunProgram("BOXFRAME", "", "cups-pdf:Everywhere/two", dir, kFontMap,
+                                    cupsd.ClientEnvironment());
   ASSERT_EQ(two.status, 0) << two.err;
   const std::string request = "request id is Everywhere-";
   const size_t at = two.err.find(request);
@@ -682,7 +684,7 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
 
   // A queue that is not there is named at the first statement.
   const ProgramRun missing =
-      RunProgram("BOXFRAME", "", "cups-pdf:Nowhere", dir, kFontMap, cupsd.ShellSettings());
+      RunProgram("BOXFRAME", "", "cups-pdf:Nowhere", dir, kFontMap, cupsd.ClientEnvironment());
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("cups-pdf:Nowhere: there is no such queue"), std::string::npos)
       << missing.err;
