@@ -135,15 +135,12 @@ bool BlockedOn(pid_t pid, std::string_view path, bool without_timeout) {
   return wait && !(without_timeout && wait->timeout_ms >= 0) && wait->Has(path);
 }
 
-bool WaitUntilWaitingForInput(pid_t pid, int fd, long long read_before,
+bool WaitUntilWaitingForInput(pid_t pid, int fd, long long read_at_least,
                               std::chrono::milliseconds patience) {
   const std::string path = DescriptorPath(pid, fd);
   if (path.empty()) return false;
-  return WaitUntil(
-      [&] {
-        return (read_before < 0 || BytesRead(pid) > read_before) && BlockedOn(pid, path, true);
-      },
-      patience);
+  return WaitUntil([&] { return BytesRead(pid) >= read_at_least && BlockedOn(pid, path, true); },
+                   patience);
 }
 
 }  // namespace talven::testing

@@ -52,9 +52,9 @@ bool BlockedOn(pid_t pid, std::string_view path, bool without_timeout = false);
 std::string DescriptorPath(pid_t pid, int fd);
 
 /// Waits until `pid` is blocked waiting for input on its descriptor `fd` with no time-out,
-/// having read more than `read_before` bytes (`BytesRead` before the input was given; -1 when
-/// only the wait matters): the input has been taken and the program waits for more.
-bool WaitUntilWaitingForInput(pid_t pid, int fd = 0, long long read_before = -1,
+/// having read at least `read_at_least` bytes in all (see `BytesRead`): the input given has been
+/// taken (an Esc's wait for the rest of a sequence is over) and the program waits for more.
+bool WaitUntilWaitingForInput(pid_t pid, int fd = 0, long long read_at_least = 0,
                               std::chrono::milliseconds patience = std::chrono::seconds(60));
 
 }  // namespace talven::testing
