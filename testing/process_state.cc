@@ -137,10 +137,11 @@ bool BlockedOn(pid_t pid, std::string_view path, bool without_timeout) {
 
 bool WaitUntilWaitingForInput(pid_t pid, int fd, long long read_at_least,
                               std::chrono::milliseconds patience) {
-  const std::string path = DescriptorPath(pid, fd);
-  if (path.empty()) return false;
-  return WaitUntil([&] { return BytesRead(pid) >= read_at_least && BlockedOn(pid, path, true); },
-                   patience);
+  return WaitUntil(
+      [&] {
+        return BytesRead(pid) >= read_at_least && BlockedOn(pid, DescriptorPath(pid, fd), true);
+      },
+      patience);
 }
 
 }  // namespace talven::testing

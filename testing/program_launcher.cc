@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "testing/process_state.h"
+
 #ifndef TALVEN_BIN_DIR
 #error "TALVEN_BIN_DIR must name the folder of the built programs"
 #endif
@@ -205,6 +207,19 @@ void StartedProgram::CloseInput() {
   if (terminal_ || in_ < 0) return;
   close(in_);
   in_ = -1;
+}
+
+bool StartedProgram::WaitUntilInputTaken(std::chrono::milliseconds patience) {
+  if (terminal_ || in_ < 0 || pid_ <= 0) return false;
+  // The pipe as both ends name it ("pipe:[N]"); the child's descriptor 0 may not be it yet.
+  const std::string input = DescriptorPath(getpid(), in_);
+  // An empty pipe with the program blocked on it: the wait began after it read the last byte.
+  return WaitUntil(
+      [&] {
+        int pending = -1;
+        return ioctl(in_, FIONREAD, &pending) == 0 && pending == 0 && BlockedOn(pid_, input, true);
+      },
+      patience);
 }
 
 void StartedProgram::Signal(int signal_number) const {

@@ -64,6 +64,9 @@ class StartedProgram {
   void Type(std::string_view bytes);
   /// Closes the program's standard input: it reads the end of its input.
   void CloseInput();
+  /// Waits until the program has taken everything typed so far and is blocked waiting for
+  /// more, with no time-out (standard input a captured pipe); false when `patience` passed first.
+  bool WaitUntilInputTaken(std::chrono::milliseconds patience = kPatience);
   /// Sends `signal_number` to the program.
   void Signal(int signal_number) const;
 
