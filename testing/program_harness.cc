@@ -1,12 +1,9 @@
 #include "testing/program_harness.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace talven::testing {
 
@@ -92,16 +89,6 @@ ExecutableRun RunExecutable(const std::string& program, std::string_view input,
   run.printed = dir.ReadFile(".printer");
   if (run.printed == "<missing>") run.printed.clear();
   return run;
-}
-
-int WaitForChild(pid_t pid, int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    if (std::chrono::steady_clock::now() >= deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
 }
 
 }  // namespace talven::testing

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -109,10 +107,6 @@ class ProgramHarness {
   files::PosixDisk disk_;
   TestMachine machine_;
 };
-
-/// The raw wait status of the child `pid` once it has ended, waiting up to `timeout_ms`; -1 when
-/// it still runs then.
-int WaitForChild(pid_t pid, int timeout_ms);
 
 /// Runs bin/`program` (a name, optionally followed by arguments, separated by blanks) of the
 /// build folder in `dir` (which also stands for drive B:) with `input` on standard input and

@@ -18,6 +18,7 @@
 #include "testing/fakes.h"
 #include "testing/process_state.h"
 #include "testing/program_harness.h"
+#include "testing/program_launcher.h"
 
 namespace talven::terminal {
 namespace {
@@ -113,6 +114,27 @@ std::string RunLine(const ScopedTempDir& dir, const std::string& program,
                               " TALVEN_PRINTER=" + printer + " " + kBin + "/" + program +
                               "'\necho status=$?\n");
   return "stty -g > before; sh run.sh; stty -g > after; echo ended.\"\"";
+}
+
+// Without tmux too: the program on a terminal of the test's own asks where the cursor is, takes
+// the answer typed, prints it and gives the terminal back its scrolling and colours.
+TEST(TerminalEndToEnd, Veldra3OnATerminalAsksForTheCursorAndPrintsTheAnswer) {
+  ScopedTempDir dir;
+  testing::StartedProgram program({.program = "VELDRA3",
+                                   .directory = dir.path(),
+                                   .environment = {"TERM=xterm", "TALVEN_PRINTER=out.prn"},
+                                   .terminal = true});
+  ASSERT_TRUE(program.WaitForOutput("\x1b[6n")) << Hex(program.out());
+  program.Type("\x1b[3;1R");
+  ASSERT_TRUE(program.WaitForOutput("WHAT FONT NUMBER ?")) << program.out();
+  ASSERT_TRUE(testing::WaitUntilWaitingForInput(program.pid()));
+  program.Type("12\r");
+  EXPECT_EQ(testing::StartedProgram::ExitStatus(program.Wait()), 0) << program.out();
+  EXPECT_NE(program.out().find("printed, so that the problem can be found.\r\n\x1b[r\x1b[0m"),
+            std::string::npos)
+      << program.out();
+  std::string printed = dir.ReadFile("out.prn");
+  EXPECT_TRUE(printed.ends_with(Hex("1B 28 31 32 58 0D 0A 0C"))) << printed;
 }
 
 TEST(TerminalEndToEnd, Veldra3QuestionEditingAndTheNoticeLeftOnScreen) {
