@@ -622,11 +622,18 @@ TEST_F(DriverlessTest, AJobStoppedByCtrlCInTheDialogueIsStillSent) {
   std::string merlox;
   for (int i = 1; i <= 150; ++i) merlox += "&l" + std::to_string(i) + "D\r\n";
   dir.WriteFile("MERLOX", merlox);
-  // A font pitch sent, then a number outside the list: SIGINT comes in the pause that follows.
-  run = RunProgram("TARRIN", "34\n10\n200\n", printer.uri(), dir, kFontMap, {},
-                   {"timeout", "--preserve-status", "-s", "INT", "1"});
-  EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
-  EXPECT_NE(run.err.find("request id is TalvenTest-2 (1 file(s))"), std::string::npos) << run.err;
+  // A font pitch sent, then a number outside the list: SIGINT comes once the list's limits are
+  // shown, in the pause that follows or in the wait for the next number (the input stays open).
+  testing::StartedProgram tarrin({.program = "TARRIN",
+                                  .directory = dir.path(),
+                                  .environment = {"TALVEN_PRINTER=" + printer.uri(),
+                                                  "TALVEN_FONTS=" + kFontMap, "TALVEN_DRIVE_B=."}});
+  tarrin.Type("34\n10\n200\n");
+  ASSERT_TRUE(tarrin.WaitForOutput("COMMAND NUMBERS RUN FROM 0 TO 150.")) << tarrin.out();
+  tarrin.Signal(SIGINT);
+  EXPECT_EQ(testing::StartedProgram::ExitStatus(tarrin.Wait()), 128 + SIGINT) << tarrin.err();
+  EXPECT_NE(tarrin.err().find("request id is TalvenTest-2 (1 file(s))"), std::string::npos)
+      << tarrin.err();
   const auto jobs = printer.Jobs();
   ASSERT_EQ(jobs.size(), 2u) << printer.Logs();
   std::ifstream job(jobs[1], std::ios::binary);
