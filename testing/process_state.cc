@@ -79,6 +79,16 @@ std::string DescriptorPath(pid_t pid, int fd) {
   return got <= 0 ? "" : std::string(target, static_cast<size_t>(got));
 }
 
+bool CanSeeCallsOf(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[256];
+  const bool seen = read(fd, buffer, sizeof buffer) > 0;
+  close(fd);
+  return seen;
+}
+
 std::optional<BlockedWait> BlockedIn(pid_t pid) {
   // Only a sleeping process is blocked; /proc/PID/syscall then names the call and its
   // arguments ("7 0x7ffd... 0x2 0xffffffff ...").

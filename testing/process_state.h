@@ -40,6 +40,11 @@ struct BlockedWait {
   bool HasKind(std::string_view prefix, bool output = false) const;
 };
 
+/// True when /proc shows the test the system calls of `pid`: always for the test's own children
+/// and for any process when the test runs as root; not for other processes where Yama's
+/// ptrace_scope is 1 or more.
+bool CanSeeCallsOf(pid_t pid);
+
 /// What `pid` is blocked in, from /proc/PID/syscall and the poll's descriptors in its memory;
 /// nothing while it runs, when it is blocked in another call, or when /proc does not say.
 std::optional<BlockedWait> BlockedIn(pid_t pid);

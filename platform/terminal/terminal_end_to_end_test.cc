@@ -89,6 +89,10 @@ void Stop(const Terminal& terminal, const ScopedTempDir& dir, const char* how, b
   std::system(("kill -" + std::string(how) + " $(cat '" + dir.path().string() + "/pid')").c_str());
 }
 
+// The program runs under the tmux server, not under the test: where Yama allows tracing only
+// one's descendants, the test cannot see what the program waits for.
+constexpr const char* kCallsUnseen = "/proc does not show the program's system calls to the test";
+
 // The process id of the program that RunLine started (once it has started).
 pid_t ProgramPid(const ScopedTempDir& dir) {
   pid_t pid = 0;
@@ -318,6 +322,7 @@ TEST(TerminalEndToEnd, AStopDuringAPauseEndsTheProgramAtOnce) {
     // a wait with a time-out that no key ends.
     terminal.WaitFor("the program will restart.");
     const pid_t pid = ProgramPid(dir);
+    if (!testing::CanSeeCallsOf(pid)) GTEST_SKIP() << kCallsUnseen;
     const std::string keys = testing::DescriptorPath(pid, 0);
     ASSERT_TRUE(testing::WaitUntil([&] {
       std::optional<testing::BlockedWait> wait = testing::BlockedIn(pid);
@@ -371,6 +376,7 @@ TEST(TerminalEndToEnd, CtrlCWhileThePrinterTakesNoBytesEndsTheProgramAtOnce) {
   terminal.Keys("Enter");
   // The printer wait has begun: the program waits for room to write on the printer.
   const pid_t pid = ProgramPid(dir);
+  if (!testing::CanSeeCallsOf(pid)) GTEST_SKIP() << kCallsUnseen;
   ASSERT_TRUE(testing::WaitUntil([&] {
     std::optional<testing::BlockedWait> wait = testing::BlockedIn(pid);
     return wait && wait->Has(printer.path(), true);
@@ -392,6 +398,7 @@ TEST(TerminalEndToEnd, ATooSmallTerminalAsksToBeEnlargedAndKeepsTheKeys) {
   terminal.WaitFor("This window has 60 columns and 20 lines; the program needs");
   // Typed while the dialogue cannot be seen: read, and kept for when it can.
   const pid_t pid = ProgramPid(dir);
+  if (!testing::CanSeeCallsOf(pid)) GTEST_SKIP() << kCallsUnseen;
   ASSERT_TRUE(testing::WaitUntilWaitingForInput(pid));
   ASSERT_TRUE(SendAndWaitUntilRead(terminal, pid, "-l 9", 1));
   ASSERT_TRUE(SendAndWaitUntilRead(terminal, pid, "Enter", 1));
@@ -415,6 +422,7 @@ TEST(TerminalEndToEnd, KeysThatAreNotCharactersNeverTypeAny) {
   terminal.Type("C");
   terminal.WaitFor("WHAT FONT NUMBER ? ABC\n");
   const pid_t pid = ProgramPid(dir);
+  if (!testing::CanSeeCallsOf(pid)) GTEST_SKIP() << kCallsUnseen;
   ASSERT_TRUE(SendAndWaitUntilRead(terminal, pid, "-H 1b 5b 5b 41", 4));  // F1 of the console
   // Sequences split in transit, their tails after the Esc wait is over: Esc, and no tail typed.
   ASSERT_TRUE(SendAndWaitUntilRead(terminal, pid, "-H 1b", 1));
