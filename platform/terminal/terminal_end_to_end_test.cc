@@ -128,7 +128,7 @@ TEST(TerminalEndToEnd, Veldra3OnATerminalAsksForTheCursorAndPrintsTheAnswer) {
                                    .directory = dir.path(),
                                    .environment = {"TERM=xterm", "TALVEN_PRINTER=out.prn"},
                                    .terminal = true});
-  ASSERT_TRUE(program.WaitForOutput("\x1b[6n")) << Hex(program.out());
+  ASSERT_TRUE(program.WaitForOutput("\x1b[6n")) << ::testing::PrintToString(program.out());
   program.Type("\x1b[3;1R");
   ASSERT_TRUE(program.WaitForOutput("WHAT FONT NUMBER ?")) << program.out();
   ASSERT_TRUE(testing::WaitUntilWaitingForInput(program.pid()));
