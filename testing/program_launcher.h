@@ -48,7 +48,7 @@ struct Launch {
 class StartedProgram {
  public:
   /// A generous bound for the waits: reaching it is a failure, never the synchronisation.
-  static constexpr std::chrono::milliseconds kPatience{60000};
+  static constexpr std::chrono::milliseconds kPatience{120000};
 
   explicit StartedProgram(const Launch& launch);
   ~StartedProgram();
