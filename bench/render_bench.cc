@@ -9,6 +9,7 @@
 #include "render/page_output.h"
 #include "render/pcl_interpreter.h"
 #include "testing/fixture_streams.h"
+#include "tools/preview/replacing_page_file.h"
 
 namespace talven::render {
 namespace {
@@ -22,9 +23,10 @@ void RenderRuler(benchmark::State& state, const std::string& suffix) {
   for (auto _ : state) {
     std::unique_ptr<PageOutput> output;
     if (suffix == ".png") {
-      output = std::make_unique<PngPages>(path, static_cast<int>(state.range(0)));
+      output = std::make_unique<PngPages>(path, static_cast<int>(state.range(0)),
+                                          preview::ReplacingPageFiles());
     } else {
-      output = std::make_unique<PdfDocument>(path);
+      output = std::make_unique<PdfDocument>(path, preview::ReplacingPageFiles());
     }
     {
       CairoCanvas canvas(*output, false);

@@ -1,10 +1,10 @@
 # cmake -P: checks that the manual pages PAGES (separated by commas) in OUTPUT_DIR render without
 # a warning from MAN and have every placeholder replaced. With SOURCE_DIR (and the other
-# arguments of GenerateManual.cmake but HELP_PROGRAM) it first writes them there with every
-# printer target and setting of man/, also those the build at hand lacks.
+# arguments of GenerateManual.cmake but EVERY_TARGET) it first writes them there with every
+# printer target, also those the build at hand lacks.
 string(REPLACE "," ";" PAGES "${PAGES}")
 if(DEFINED SOURCE_DIR)
-  set(HELP_PROGRAM ALL)
+  set(EVERY_TARGET ON)
   include(${CMAKE_CURRENT_LIST_DIR}/GenerateManual.cmake)
 endif()
 set(ENV{LC_ALL} C.UTF-8)

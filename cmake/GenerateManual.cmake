@@ -1,38 +1,28 @@
 # cmake -P: writes the manual pages from man/ (see cmake/Manual.cmake).
-# Takes SOURCE_DIR, OUTPUT_DIR, PAGES, VERSION, DATE, HELP_PROGRAM (a built program whose --help
-# lists the printer targets; ALL for pages with every target and setting, which a test checks)
-# and GZIP.
+# Takes SOURCE_DIR, OUTPUT_DIR, PAGES, VERSION, DATE, TARGETS_PROGRAM (the built program that
+# writes the list of printer targets), EVERY_TARGET (ON: pages with every target, also those the
+# build lacks) and GZIP.
 
-if(HELP_PROGRAM STREQUAL "ALL")
-  set(every_text ON)
-else()
-  execute_process(COMMAND ${HELP_PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${HELP_PROGRAM} --help failed: ${status}")
-  endif()
+# The printer targets come from the table the programs use: TARGETS_PROGRAM writes their entries
+# (with EVERY_TARGET, also those of a build without CUPS, which a test checks).
+if(EVERY_TARGET)
+  set(targets_arguments --every-target)
+endif()
+execute_process(COMMAND ${TARGETS_PROGRAM} ${targets_arguments} OUTPUT_VARIABLE TALVEN_MAN_TARGETS
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${TARGETS_PROGRAM} failed: ${status}")
 endif()
 
-# The printer targets (man/targets/) and the settings (man/settings/) are one file each, which
-# begins with the line
-#   .\" listed when --help shows: TEXT
-# and is put in the pages as @TALVEN_MAN_TARGETS@ or @TALVEN_MAN_SETTINGS@ only when the
-# programs' --help shows TEXT. A setting may use the list of targets.
-foreach(folder targets settings)
-  file(GLOB files ${SOURCE_DIR}/${folder}/*.man)
-  list(SORT files)
-  string(TOUPPER "TALVEN_MAN_${folder}" variable)
-  set(${variable} "")
-  foreach(file ${files})
-    file(READ ${file} text)
-    if(NOT text MATCHES "^\\.\\\\\" listed when --help shows: ([^\n]*)\n")
-      message(FATAL_ERROR "${file}: the first line must say when it is listed")
-    endif()
-    string(FIND "${help}" "${CMAKE_MATCH_1}" found)
-    if(every_text OR NOT found EQUAL -1)
-      string(CONFIGURE "${text}" text @ONLY)
-      string(APPEND ${variable} "${text}")
-    endif()
-  endforeach()
+# The settings are one file each in man/settings/, listed in the order of their names as
+# @TALVEN_MAN_SETTINGS@; a setting may use the list of targets.
+file(GLOB files ${SOURCE_DIR}/settings/*.man)
+list(SORT files)
+set(TALVEN_MAN_SETTINGS "")
+foreach(file ${files})
+  file(READ ${file} text)
+  string(CONFIGURE "${text}" text @ONLY)
+  string(APPEND TALVEN_MAN_SETTINGS "${text}")
 endforeach()
 
 set(TALVEN_VERSION ${VERSION})

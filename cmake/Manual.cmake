@@ -1,13 +1,15 @@
 # The manual pages: man/*.1.in and man/*.7.in, written in plain man macros, become the pages in
 # BUILD/man/ (and their gzip -9n copies, which are installed) at build time by
-# cmake/GenerateManual.cmake. Text that several pages share lives once in man/include/; the
-# printer targets are one file each in man/targets/, and a page lists a target only when the
-# programs' --help lists it, so the pages describe exactly the targets this build has.
+# cmake/GenerateManual.cmake. Text that several pages share lives once in man/include/, the
+# settings one file each in man/settings/. The printer targets' entries are rows of the table
+# the programs use (platform/printers/printer_target.cc), written by talven_target_manual, so
+# the pages describe exactly the targets this build has; the pages are written again when a file
+# of man/ or that program changes.
 set(TALVEN_MAN_SOURCE_DIR ${PROJECT_SOURCE_DIR}/man)
 set(TALVEN_MAN_OUTPUT_DIR ${CMAKE_BINARY_DIR}/man)
 file(GLOB TALVEN_MAN_SOURCES CONFIGURE_DEPENDS ${TALVEN_MAN_SOURCE_DIR}/*.in)
 file(GLOB TALVEN_MAN_FRAGMENTS CONFIGURE_DEPENDS ${TALVEN_MAN_SOURCE_DIR}/include/*.man
-     ${TALVEN_MAN_SOURCE_DIR}/targets/*.man)
+     ${TALVEN_MAN_SOURCE_DIR}/settings/*.man)
 
 set(TALVEN_MAN_PAGES "")
 set(TALVEN_MAN_OUTPUTS "")
@@ -23,9 +25,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${TALVEN_MAN_SOURCE_DIR}
           -DOUTPUT_DIR=${TALVEN_MAN_OUTPUT_DIR} "-DPAGES=${TALVEN_MAN_PAGES}"
           -DVERSION=${PROJECT_VERSION} -DDATE=${TALVEN_RELEASE_DATE}
-          -DHELP_PROGRAM=$<TARGET_FILE:VELDRA3> -DGZIP=${TALVEN_GZIP}
+          -DTARGETS_PROGRAM=$<TARGET_FILE:talven_target_manual> -DGZIP=${TALVEN_GZIP}
           -P ${CMAKE_CURRENT_LIST_DIR}/GenerateManual.cmake
-  DEPENDS ${TALVEN_MAN_SOURCES} ${TALVEN_MAN_FRAGMENTS} VELDRA3
+  DEPENDS ${TALVEN_MAN_SOURCES} ${TALVEN_MAN_FRAGMENTS} talven_target_manual
           ${CMAKE_CURRENT_LIST_DIR}/GenerateManual.cmake
   COMMENT "Writing the manual pages"
   VERBATIM)
@@ -42,7 +44,7 @@ file(CREATE_LINK VELDRA5.1.gz ${TALVEN_MAN_OUTPUT_DIR}/links/VELDRA1.1.gz SYMBOL
 install(FILES ${TALVEN_MAN_OUTPUT_DIR}/links/VELDRA1.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Every page renders without a warning from man and groff (needs man-db and groff-base); so does
-# every page with all the targets and settings of man/, including those this build lacks.
+# every page with all the printer targets, including those this build lacks.
 find_program(TALVEN_MAN man)
 if(TALVEN_MAN)
   foreach(page ${TALVEN_MAN_PAGES})
@@ -55,5 +57,6 @@ if(TALVEN_MAN)
            COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${TALVEN_MAN_SOURCE_DIR}
                    -DOUTPUT_DIR=${CMAKE_BINARY_DIR}/man-every-target -DPAGES=${pages}
                    -DVERSION=${PROJECT_VERSION} -DDATE=${TALVEN_RELEASE_DATE} -DGZIP=${TALVEN_GZIP}
-                   -DMAN=${TALVEN_MAN} -P ${CMAKE_CURRENT_LIST_DIR}/CheckManual.cmake)
+                   -DTARGETS_PROGRAM=$<TARGET_FILE:talven_target_manual> -DMAN=${TALVEN_MAN}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckManual.cmake)
 endif()

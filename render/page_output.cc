@@ -2,19 +2,15 @@
 
 #include <cairo-pdf.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "render/png_writer.h"
-#include "render/temporary_files.h"
 
 namespace talven::render {
 namespace {
@@ -93,43 +89,39 @@ std::string NumberedName(const std::string& path, size_t page) {
   return numbered.string();
 }
 
-bool RenameInto(const std::string& from, const std::string& to, std::string& error) {
-  std::error_code ec;
-  std::filesystem::rename(from, to, ec);
-  if (!ec) {
-    ForgetTemporary(from);
-    return true;
+ssize_t WriteToPageFile(void* cookie, const char* data, size_t size) {
+  if (const int error = static_cast<PageFile*>(cookie)->Write({data, size})) {
+    errno = error;
+    return 0;
   }
-  error = "cannot write " + to + ": " + ec.message();
-  return false;
+  return static_cast<ssize_t>(size);
 }
 
-void RemoveTemporary(const std::string& name) {
-  std::remove(name.c_str());
-  ForgetTemporary(name);
-}
-
-/// A new file beside `path` under a unique temporary name, created afresh (never a file or a
-/// link that is already there), with the mode that a new file gets, and registered for
-/// removal if a signal ends the program. Nothing when it cannot be created.
-FILE* CreateTemporary(const std::string& path, std::string& name, std::string& error) {
-  std::string pattern = path + ".XXXXXX.tmp";
-  const int fd = CreateRegisteredTemporary(pattern, 4);
-  if (fd < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+/// A stream onto a new file of `open` that will become `path`, in `page_file`. Nothing when it
+/// cannot be opened.
+FILE* OpenPageFile(const PageFileOpener& open, const std::string& path,
+                   std::unique_ptr<PageFile>& page_file, std::string& error) {
+  std::string reason;
+  page_file = open(path, reason);
+  if (page_file == nullptr) {
+    error = "cannot write " + path + ": " + reason;
     return nullptr;
   }
-  name = pattern;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  FILE* file = fdopen(fd, "wb");
+  FILE* file = fopencookie(page_file.get(), "wb", {nullptr, WriteToPageFile, nullptr, nullptr});
   if (file == nullptr) {
     error = "cannot write " + path + ": " + std::strerror(errno);
-    close(fd);
-    RemoveTemporary(name);
+    page_file.reset();
   }
   return file;
+}
+
+/// Puts a complete file in place as `path`.
+bool CommitPageFile(PageFile& page_file, const std::string& path, std::string& error) {
+  if (const int failed = page_file.Commit()) {
+    error = "cannot write " + path + ": " + std::strerror(failed);
+    return false;
+  }
+  return true;
 }
 
 /// Closes a file written, reporting a failure to write it out.
@@ -154,59 +146,70 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned in
 // ---- PNG ----
 
 PngPages::~PngPages() {
-  if (closed_) return;
-  for (const std::string& name : temporaries_) RemoveTemporary(name);
+  if (ended_ != nullptr) cairo_destroy(ended_);
 }
 
-cairo_t* PngPages::BeginPage(const PageFrame& frame) { return NewImagePage(frame, dpi_); }
+cairo_t* PngPages::BeginPage(const PageFrame& frame) {
+  // A further page: the one before is one of several, and its name is known.
+  if (ended_ != nullptr) WritePage(std::exchange(ended_, nullptr), NumberedName(path_, pages_));
+  return NewImagePage(frame, dpi_);
+}
 
 cairo_t* PngPages::UseColour(cairo_t* cr) { return ColourImagePage(cr); }
 
 void PngPages::EndPage(cairo_t* cr) {
-  std::string name;
+  ended_ = cr;
+  ++pages_;
+}
+
+void PngPages::WritePage(cairo_t* cr, const std::string& name) {
+  std::unique_ptr<PageFile> page_file;
   std::string error;
-  FILE* file = CreateTemporary(path_, name, error);
+  FILE* file = OpenPageFile(open_, name, page_file, error);
   if (file != nullptr) {
-    temporaries_.push_back(name);
     const bool written = WritePagePng(cairo_get_target(cr), file, path_, dpi_, error);
-    if (!CloseWritten(file, path_, error) || !written) file = nullptr;
+    if (!CloseWritten(file, path_, error) || !written) {
+      file = nullptr;
+    } else if (const int failed = page_file->Finish()) {
+      error = "cannot write " + path_ + ": " + std::strerror(failed);
+      file = nullptr;
+    } else {
+      names_.push_back(name);
+      written_.push_back(std::move(page_file));
+    }
   }
   if (file == nullptr && error_.empty()) error_ = error;
   cairo_destroy(cr);
 }
 
 bool PngPages::Close() {
-  closed_ = true;
-  bool ok = error_.empty();
-  for (size_t i = 0; i < temporaries_.size(); ++i) {
-    const std::string final_name = temporaries_.size() == 1 ? path_ : NumberedName(path_, i + 1);
-    if (ok && RenameInto(temporaries_[i], final_name, error_)) {
-      files_.push_back(final_name);
-    } else {
-      ok = false;
-      RemoveTemporary(temporaries_[i]);
-    }
+  if (ended_ != nullptr) {
+    WritePage(std::exchange(ended_, nullptr), pages_ == 1 ? path_ : NumberedName(path_, pages_));
   }
+  bool ok = error_.empty();
+  for (size_t i = 0; ok && i < written_.size(); ++i) {
+    ok = CommitPageFile(*written_[i], names_[i], error_);
+    if (ok) files_.push_back(names_[i]);
+  }
+  written_.clear();  // what is not in place goes
   return ok;
 }
 
 // ---- PDF ----
 
-PdfDocument::PdfDocument(std::string path) : path_(std::move(path)) {}
+PdfDocument::PdfDocument(std::string path, PageFileOpener open)
+    : path_(std::move(path)), open_(std::move(open)) {}
 
 PdfDocument::~PdfDocument() {
   if (surface_ != nullptr) cairo_surface_destroy(surface_);
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    RemoveTemporary(temporary_);
-  }
+  if (file_ != nullptr) std::fclose(file_);
 }
 
 cairo_t* PdfDocument::BeginPage(const PageFrame& frame) {
   const double width = frame.paper_width * kPointsPerDot;
   const double height = frame.paper_height * kPointsPerDot;
   if (surface_ == nullptr) {
-    file_ = CreateTemporary(path_, temporary_, error_);
+    file_ = OpenPageFile(open_, path_, page_file_, error_);
     // Without a file the pages are drawn on nothing; Close reports the error.
     surface_ = file_ != nullptr
                    ? cairo_pdf_surface_create_for_stream(WriteToFile, file_, width, height)
@@ -240,13 +243,12 @@ bool PdfDocument::Close() {
     if (status != CAIRO_STATUS_SUCCESS) {
       error_ = "cannot write " + path_ + ": " + cairo_status_to_string(status);
     }
-    RemoveTemporary(temporary_);
+    page_file_.reset();
     return false;
   }
-  if (!RenameInto(temporary_, path_, error_)) {
-    RemoveTemporary(temporary_);
-    return false;
-  }
+  const bool committed = CommitPageFile(*page_file_, path_, error_);
+  page_file_.reset();
+  if (!committed) return false;
   files_.push_back(path_);
   return true;
 }

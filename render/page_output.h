@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "render/canvas.h"
+#include "render/page_file.h"
 
 namespace talven::render {
 
@@ -38,10 +40,12 @@ class PageOutput {
 };
 
 /// One PNG per page at `dpi`: OUTPUT itself for a single page, OUTPUT with "-1", "-2" ... before
-/// its suffix for several.
+/// its suffix for several, each a file of `open`. A page is written once the next one begins or
+/// the output closes (when its name is known), and all are put in place at Close.
 class PngPages : public PageOutput {
  public:
-  PngPages(std::string path, int dpi) : path_(std::move(path)), dpi_(dpi) {}
+  PngPages(std::string path, int dpi, PageFileOpener open)
+      : path_(std::move(path)), dpi_(dpi), open_(std::move(open)) {}
   ~PngPages() override;
   cairo_t* BeginPage(const PageFrame& frame) override;
   void EndPage(cairo_t* cr) override;
@@ -49,16 +53,21 @@ class PngPages : public PageOutput {
   bool Close() override;
 
  private:
+  void WritePage(cairo_t* cr, const std::string& name);
+
   std::string path_;
   int dpi_;
-  std::vector<std::string> temporaries_;
-  bool closed_ = false;
+  PageFileOpener open_;
+  cairo_t* ended_ = nullptr;  // the last page ended, not yet written
+  int pages_ = 0;
+  std::vector<std::string> names_;  // of the pages written, each with its file
+  std::vector<std::unique_ptr<PageFile>> written_;
 };
 
-/// All pages in one PDF file.
+/// All pages in one PDF file, a file of `open`.
 class PdfDocument : public PageOutput {
  public:
-  explicit PdfDocument(std::string path);
+  PdfDocument(std::string path, PageFileOpener open);
   ~PdfDocument() override;
   cairo_t* BeginPage(const PageFrame& frame) override;
   void EndPage(cairo_t* cr) override;
@@ -66,7 +75,8 @@ class PdfDocument : public PageOutput {
 
  private:
   std::string path_;
-  std::string temporary_;
+  PageFileOpener open_;
+  std::unique_ptr<PageFile> page_file_;
   FILE* file_ = nullptr;
   cairo_surface_t* surface_ = nullptr;
   int pages_ = 0;

@@ -1,5 +1,6 @@
-// The fixture streams must be exactly what the suite's programs send; these tables hold the
-// byte examples of the programs' descriptions. The interpreter then places them on the page.
+// The fixture streams are what the suite's programs send (each one a run of a program's own
+// body); these tables hold the byte examples of the programs' descriptions. The interpreter then
+// places them on the page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,7 +51,7 @@ TEST_P(FixtureBytesTest, MatchesTheProgramsBytes) {
 
 std::string MirelaRow(int n) {
   const std::string stream = MirelaStream("12", "");
-  const std::string start = "\x1b(3@\r\n\x1b*p" + NumberText(n) + "Y";
+  const std::string start = "\x1b(3@\r\n\x1b*p " + std::to_string(n) + "Y";
   const size_t at = stream.find(start);
   const size_t next = stream.find("\x1b(3@\r\n\x1b*p", at + 1);
   return stream.substr(at, next - at);
@@ -58,8 +59,8 @@ std::string MirelaRow(int n) {
 
 std::string MireloRow(int d) {
   const std::string stream = MireloStream();
-  const size_t at = stream.find("\x1b&a" + NumberText(d) + "V");
-  const size_t next = stream.find("\x1b&a" + NumberText(d + 50) + "V");
+  const size_t at = stream.find("\x1b&a " + std::to_string(d) + "V");
+  const size_t next = stream.find("\x1b&a " + std::to_string(d + 50) + "V");
   return stream.substr(at, next - at);
 }
 

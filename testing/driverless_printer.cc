@@ -28,6 +28,10 @@ namespace {
 
 constexpr const char* kInsideVariable = "TALVEN_TEST_PRIVATE_NETWORK";
 
+// How long a daemon may take to be ready: a bound whose end is a failure, never the
+// synchronisation (a loaded machine can take seconds).
+constexpr int kStartMs = 30000;
+
 bool& Inside() {
   static bool inside = false;
   return inside;
@@ -130,11 +134,16 @@ DriverlessPrinter::DriverlessPrinter(const std::string& formats, int print_secon
   const auto log = dir_ / "daemons.log";
   children_.push_back(std::make_unique<ChildProcess>(
       std::vector<std::string>{"dbus-daemon", "--system", "--nofork"}, log));
-  if (!WaitFor([] { return access("/run/dbus/system_bus_socket", F_OK) == 0; }, 5000)) return;
+  if (!WaitFor([] { return access("/run/dbus/system_bus_socket", F_OK) == 0; }, kStartMs)) return;
   children_.push_back(std::make_unique<ChildProcess>(
       std::vector<std::string>{"avahi-daemon", "--no-drop-root", "--no-chroot", "--no-rlimits"},
       log));
-  if (!WaitFor([] { return access("/run/avahi-daemon/socket", F_OK) == 0; }, 5000)) return;
+  // Avahi takes services once its server runs, which its log says; its socket comes earlier,
+  // and a printer that registers in between aborts in libavahi ("Assertion `group' failed").
+  if (!WaitFor([&] { return Logs().find("Server startup complete") != std::string::npos; },
+               kStartMs)) {
+    return;
+  }
   const std::string port = std::to_string(FreeLoopbackPort());
   std::vector<std::string> argv = {"ippeveprinter",           "-p", port, "-d",
                                    (dir_ / "spool").string(), "-k", "-f", formats};
@@ -154,7 +163,7 @@ DriverlessPrinter::DriverlessPrinter(const std::string& formats, int print_secon
       [&] {
         return RunQuietly({"ipptool", "-T", "2", uri_, "get-printer-attributes.test"}) == 0;
       },
-      10000);
+      kStartMs);
 }
 
 DriverlessPrinter::~DriverlessPrinter() {

@@ -28,6 +28,7 @@ constexpr uint8_t kCharset = 0x47;
 constexpr uint8_t kLanguage = 0x48;
 constexpr uint8_t kMimeType = 0x49;
 
+constexpr int kPrintJob = 0x0002;
 constexpr int kGetPrinterAttributes = 0x000B;
 constexpr int kCreateJob = 0x0005;
 constexpr int kSendDocument = 0x0006;
@@ -238,7 +239,8 @@ std::string FakeIppServer::Respond(const Request& request, int request_id, int v
     PutAttribute(groups, kBoolean, "printer-is-accepting-jobs", std::string(1, '\1'));
     PutAttribute(groups, kMimeType, "document-format-supported", "application/octet-stream");
     PutAttribute(groups, kMimeType, "", "application/vnd.cups-raw");
-  } else if (request.operation == kCreateJob || request.operation == kSendDocument) {
+  } else if (request.operation == kPrintJob || request.operation == kCreateJob ||
+             request.operation == kSendDocument) {
     status = job_status_;
     groups.push_back(static_cast<char>(kJobGroup));
     PutAttribute(groups, kInteger, "job-id", Int32(42));

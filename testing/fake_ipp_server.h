@@ -12,12 +12,13 @@
 namespace talven::testing {
 
 /// A print spooler on 127.0.0.1 that speaks just enough IPP over HTTP for libcups to look up
-/// one queue, create a job on it and send it one document. It records what it was sent. It is
-/// for what a real scheduler cannot be made to do: answer a job with any successful status.
+/// one queue and send it a job of one document (Print-Job, or Create-Job and Send-Document). It
+/// records what it was sent. It is for what a real scheduler cannot be made to do: answer a job
+/// with any status.
 class FakeIppServer {
  public:
-  /// `job_status`: the status of the answers to Create-Job and Send-Document (a status of the
-  /// successful class, such as 0x0001 successful-ok-ignored-or-substituted-attributes).
+  /// `job_status`: the status of the answers to the job's requests (such as 0x0001
+  /// successful-ok-ignored-or-substituted-attributes).
   explicit FakeIppServer(std::string queue, int job_status = 0);
   ~FakeIppServer();
 

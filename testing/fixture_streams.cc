@@ -1,205 +1,96 @@
 #include "testing/fixture_streams.h"
 
-#include <algorithm>
-#include <cmath>
+#include <initializer_list>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "common/console.h"
+#include "common/machine.h"
+#include "common/number.h"
+#include "common/printer_channel.h"
+#include "common/run_program.h"
+#include "common/screen.h"
+#include "common/text_file.h"
+#include "disklabel/build_profile.h"
+#include "disklabel/programs.h"
+#include "disklabel/title_columns.h"
+#include "envelope/kovin2.h"
+#include "frames/programs.h"
+#include "rulers/programs.h"
+#include "testing/fakes.h"
 
 namespace talven::render::testing {
-
-constexpr int kWidth = 80;
-
-void ChannelStream::SendByte(char byte) {
-  bytes_ += byte;
-  if (++column_ == kWidth) {
-    bytes_ += "\r\n";
-    column_ = 0;
-  }
-}
-
-ChannelStream& ChannelStream::Text(std::string_view item) {
-  if (item.empty()) return *this;
-  if (column_ + static_cast<int>(item.size()) > kWidth) {
-    bytes_ += "\r\n";
-    column_ = 0;
-  }
-  for (const char byte : item) SendByte(byte);
-  return *this;
-}
-
-ChannelStream& ChannelStream::Esc(std::string_view command) { return Text("\x1b").Text(command); }
-
-ChannelStream& ChannelStream::Number(int n) { return Text(NumberText(n) + " "); }
-
-ChannelStream& ChannelStream::LineEnd() {
-  bytes_ += "\r\n";
-  column_ = 0;
-  return *this;
-}
-
-ChannelStream& ChannelStream::Tab(int n) {
-  const int target = (n - 1) % kWidth;
-  if (target < column_) LineEnd();
-  while (column_ < target) SendByte(' ');
-  return *this;
-}
-
-std::string NumberText(int n) {
-  std::string text(1, n < 0 ? '-' : ' ');
-  text += std::to_string(std::abs(n));
-  return text;
-}
-
 namespace {
 
-/// Joins the pieces of a command text.
-std::string Join(std::initializer_list<std::string_view> pieces) {
-  std::string joined;
-  for (const std::string_view piece : pieces) joined += piece;
-  return joined;
+using Files = std::map<std::string, std::string>;
+
+/// The answers typed one after the other, each ended with Enter.
+std::string Typed(std::string_view program, std::initializer_list<std::string_view> answers) {
+  std::string keys;
+  for (const std::string_view answer : answers) {
+    if (answer.find_first_of("\r\n") != std::string_view::npos) {
+      throw std::logic_error(std::string(program) + ": an answer holds a line end");
+    }
+    keys += answer;
+    keys += '\r';
+  }
+  return keys;
+}
+
+/// The bytes that `body` sends to the printer with `keys` typed and `files` on the disk.
+std::string Printed(std::string_view program, ProgramBody body, std::string_view keys,
+                    const Files& files = {}) {
+  Screen screen;
+  talven::testing::ScriptedKeys typed(keys);
+  talven::testing::RecordingPort port;
+  talven::testing::RecordingSleeper sleeper;
+  talven::testing::MemoryDisk disk;
+  disk.files() = files;
+  Console console(screen, typed);
+  PrinterChannel printer(port);
+  TextFile file(disk);
+  Machine machine{console, printer, file, sleeper};
+  std::string message;
+  const int status = RunBody(machine, body, &message);
+  if (status != kExitNormal || typed.left() != 0) {
+    throw std::logic_error(std::string(program) + " ended with status " + std::to_string(status) +
+                           " and " + std::to_string(typed.left()) + " keys unread: " + message);
+  }
+  return port.bytes();
 }
 
 }  // namespace
 
-namespace {
-
-void FrameEdge(ChannelStream& out, char edge, int length) {
-  out.Text("\xDE");
-  for (int i = 0; i < length; ++i) out.Text(std::string(1, edge));
-  out.Text("\xDD").LineEnd();
-}
-
-}  // namespace
-
-std::string BoxframeStream() {
-  constexpr int kEdge = 32;
-  ChannelStream out;
-  out.Esc("(3@").Esc("&a90V").LineEnd();
-  FrameEdge(out, '\xDF', kEdge);
-  for (int i = 0; i < 8; ++i) out.Text("\xDE").Tab(kEdge + 2).Text("\xDD").LineEnd();
-  FrameEdge(out, '\xDC', kEdge);
-  out.Text("\f");
-  return out.bytes();
-}
-
-namespace {
-
-char MirelaLetter(int n) {
-  static constexpr struct {
-    int row;
-    char letter;
-  } kLetters[] = {{500, 'D'},  {600, 'O'},  {700, 'T'},  {900, 'R'},  {1000, 'U'},
-                  {1100, 'L'}, {1200, 'E'}, {1300, 'R'}, {1600, 'b'}, {1700, 'y'},
-                  {1900, 'K'}, {2100, 'E'}, {2300, 'L'}};
-  for (const auto& entry : kLetters) {
-    if (entry.row == n) return entry.letter;
-  }
-  return 0;
-}
-
-void SelectFont(ChannelStream& out, std::string_view font) {
-  if (!font.empty()) out.Esc(Join({"(", font, "X"}));
-}
-
-void MirelaTitleCell(ChannelStream& out, int n, std::string_view font) {
-  if (n > 1350 && n < 1600) return;
-  out.Esc("*p300X").Esc("(3@").Esc("*p300X").Text("\xDD");
-  SelectFont(out, font);
-  if (const char letter = MirelaLetter(n)) out.Text(std::string(1, letter));
-  out.Esc("(3@").Esc("*p385X").Text("\xDE").LineEnd();
-}
-
-}  // namespace
+std::string BoxframeStream() { return Printed("BOXFRAME", frames::RunBoxframe, ""); }
 
 std::string MirelaStream(std::string_view favourite_font, std::string_view exit_font) {
-  ChannelStream out;
-  for (int n = 0; n <= 2900; n += 10) {
-    const std::string y = NumberText(n);
-    const std::string r = y.substr(y.size() - 2);
-    out.Esc("(3@").LineEnd();
-    out.Esc(Join({"*p", y, "Y"})).Text("\xC4");
-    if (n == 0) {
-      out.Text("\xC4").Esc("*p6X");
-      SelectFont(out, favourite_font);
-      out.Esc("*p80X").Text("0").LineEnd();
-      continue;
-    }
-    if (r == "00") out.Text("\xC4");
-    if (r == "50") out.Text("\xC4").LineEnd();
-    if ((r == "20" || r == "40" || r == "60" || r == "80") && n > 499 && n < 2350) {
-      MirelaTitleCell(out, n, favourite_font);
-    }
-    if (r == "00") {
-      out.Esc(Join({"*p", NumberText(n + 6), "Y"}));
-      SelectFont(out, favourite_font);
-      out.Number(n).LineEnd();
-      if (n == 1500) out.Esc("*p600X").Text("Dot Ruler in increments of 10 dots.").LineEnd();
-      if (n > 499 && n < 2350) MirelaTitleCell(out, n, favourite_font);
-    }
-  }
-  out.Text("\f").Esc(Join({"(", exit_font, "X"})).LineEnd();
-  return out.bytes();
+  return Printed("MIRELA", rulers::RunMirela, Typed("MIRELA", {favourite_font, exit_font}));
 }
 
-std::string MireloStream() {
-  ChannelStream out;
-  out.Esc("&l0E").LineEnd();
-  for (int d = 100; d <= 7300; d += 50) {
-    const std::string text = NumberText(d);
-    out.Esc(Join({"&a", text, "V"})).Text("_");
-    if (d == 100) {
-      out.Text("_").LineEnd().LineEnd();
-      continue;
-    }
-    if (d < 200 || (d / 10) % 10 == 5) {
-      out.LineEnd();
-      continue;
-    }
-    out.Text("_");
-    if ((d / 100) % 2 == 1) {
-      out.LineEnd();
-      continue;
-    }
-    out.Esc(Join({"&a", NumberText(d + 60), "V"})).Number(d).LineEnd();
-    if (d == 3600) {
-      out.Esc("&a3700V")
-          .Text("                    DECIPOINT RULER IN 50 DECIPOINT INCREMENTS")
-          .LineEnd();
-    }
-  }
-  out.Text("\f").Esc("&l3E").LineEnd();
-  return out.bytes();
-}
+std::string MireloStream() { return Printed("MIRELO", rulers::RunMirelo, ""); }
 
 std::string KovinEnvelopeStream(std::string_view line1, std::string_view line2) {
-  ChannelStream out;
-  out.Esc("&l0L").Esc("&a0V").Esc("(X").Esc("&l6D").Esc("(s3B");
-  for (int i = 0; i < 4; ++i) out.LineEnd();
-  out.Esc("&l3D").Esc("*p650Y").Esc("*p1200X").Text(line1).LineEnd();
-  out.Esc("*p1200X").Text(line2).LineEnd();
-  for (int i = 3; i <= 6; ++i) out.Esc("*p1200X").LineEnd();
-  out.Text("\f");
-  out.Esc("(X");
-  return out.bytes();
-}
-
-int VeldraTitleColumn(int characters) {
-  return std::max(0, static_cast<int>(std::floor((950 - 75.6 * characters) / 2)));
+  // Closing font, menu option, the five settings, the six recipient lines, another envelope.
+  const std::string keys =
+      Typed("KOVIN2", {"", "4", "", "", "", "", "", line1, line2, "", "", "", "", ""});
+  return Printed("KOVIN2", envelope::RunKovin2, keys);
 }
 
 std::string VeldraTitleLabelStream(std::string_view title, std::string_view title_font,
                                    std::string_view exit_font) {
-  const std::string column = NumberText(VeldraTitleColumn(static_cast<int>(title.size())));
-  ChannelStream out;
-  out.Esc("(s3B").Esc(Join({"(", title_font, "X"}));
-  out.Esc(Join({"*p", NumberText(kVeldraOneLineRow), "Y"}));
-  out.Esc(Join({"*p", column, "X"})).Text(title).LineEnd();
-  out.Esc("(0@");
-  out.Esc("(s10H").Esc("(s12V").Esc("&l6D").Esc(Join({"(", exit_font, "X"}));
-  out.Esc("*p1917Y").Text("AFTER THE CHANGES ABOVE WERE USED, LINE 1 WAS STARTED");
-  out.Text(column).Text(" DOTS").LineEnd();
-  out.Text("TO THE RIGHT OF THE LEFT MARGIN.").LineEnd();
-  out.Esc("*p2208Y");
-  out.Text("\f");
-  return out.bytes();
+  const std::string fonts =
+      "\"" + std::string(title_font) + "\"\r\n\"" + std::string(exit_font) + "\"\r\n";
+  // Keep the fonts, one title line, no move across, none up or down, the title, bottom choice
+  // 1, no second label, quit at the fonts.
+  const std::string keys = Typed("VELDRA5", {"", "1", "3", "", title, "1", "", "Q"});
+  return Printed("VELDRA5", disklabel::RunVeldra5, keys, {{"FNUM", fonts}});
+}
+
+int VeldraTitleColumn(int characters) {
+  if (characters < 0) throw std::logic_error("a title has no negative length");
+  return WholePart(
+      disklabel::Line1Column(disklabel::kVeldra5Profile, static_cast<size_t>(characters), 0, 0));
 }
 
 }  // namespace talven::render::testing

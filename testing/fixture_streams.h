@@ -5,48 +5,32 @@
 
 namespace talven::render::testing {
 
-/// Builds a printer byte stream item by item with the printer channel's rules: an item that
-/// does not fit the 80-column line is moved to a new line, and CR LF follows every 80th byte.
-class ChannelStream {
- public:
-  ChannelStream& Text(std::string_view item);
-  /// An escape sequence as the programs send it: the escape character, then the command text.
-  ChannelStream& Esc(std::string_view command);
-  /// A number item: the number text of `n` and one blank.
-  ChannelStream& Number(int n);
-  ChannelStream& LineEnd();
-  /// The printer tab to column `n` (1 to 80).
-  ChannelStream& Tab(int n);
-  const std::string& bytes() const { return bytes_; }
+// The printer streams of the suite's programs, made by running each program's own body with the
+// given answers typed, on a recording printer and a disk in memory. An answer is one typed line
+// (no line end in it). A run that does not end normally, or that leaves typed keys unread, throws
+// std::logic_error naming the program: its dialogue no longer takes these answers.
 
- private:
-  void SendByte(char byte);
-  std::string bytes_;
-  int column_ = 0;
-};
-
-/// The number text of a whole number: a blank or "-", then the digits.
-std::string NumberText(int n);
-
-/// The frame printer without dialogue: a 34 x 10 frame of half blocks, then a form feed.
+/// BOXFRAME, which asks nothing: a 34 x 10 frame of half blocks, then a form feed.
 std::string BoxframeStream();
 
-/// The dot ruler with the favourite and exit font texts.
+/// MIRELA, the dot ruler, with the favourite and the exit font typed.
 std::string MirelaStream(std::string_view favourite_font, std::string_view exit_font);
 
-/// The decipoint ruler.
+/// MIRELO, the decipoint ruler, which asks nothing.
 std::string MireloStream();
 
-/// One envelope with an empty return address (menu option 4), recipient line 1 at the default
-/// settings (650 dots down, 3 lines per inch, 1200 dots right, no font) and the given lines,
-/// then the exit with an empty closing font.
+/// KOVIN2: one envelope with an empty closing font, no return address (menu option 4), Enter at
+/// every setting (650 dots down, 3 lines per inch, 1200 dots right, no font), recipient lines 1
+/// and 2 as given and lines 3 to 6 empty, no second envelope.
 std::string KovinEnvelopeStream(std::string_view line1, std::string_view line2);
 
-/// A one-line-title label of the 40-file build without moves and with bottom choice 1.
+/// VELDRA5 with FNUM holding `title_font` and `exit_font`, kept at the start: a one-line title
+/// without moves, bottom choice 1, no second label, then quit.
 std::string VeldraTitleLabelStream(std::string_view title, std::string_view title_font,
                                    std::string_view exit_font);
 
-/// The centred dot column of a one-line title of `characters` characters in the 40-file build.
+/// The dot column at which VELDRA5 starts a one-line title of `characters` characters without
+/// moves.
 int VeldraTitleColumn(int characters);
 
 /// The default row of a one-line title, in dots below the top margin.

@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "common/text_file.h"
@@ -330,6 +332,92 @@ TEST(PosixDisk, ReadOnlyAndFullFileSystems) {
     full_file.Abandon();
     EXPECT_EQ(Entries(full_dir), (std::vector<std::string>{"FILLER", "RETADD"}));
     EXPECT_EQ(full.dir().ReadFile("RETADD"), "old");
+  }
+}
+
+// A writer that lets a stop end the program: the stop ends it at once, whether the new version
+// is unnamed, named all along, or set aside under a hidden name, and leaves only the old file.
+TEST(ReplacingWriter, AStopEndsTheProgramAtOnceAndLeavesOnlyTheOldFile) {
+  for (TemporaryKind kind : kKinds) {
+    for (bool set_aside : {false, true}) {
+      SCOPED_TRACE(KindName(kind) + (set_aside ? ", set aside" : ", being written"));
+      ScopedTempDir dir;
+      dir.WriteFile("OUT", "old");
+      const std::string path = (dir.path() / "OUT").string();
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        RemoveTemporariesOnStop();
+        std::unique_ptr<ReplacingWriter> writer;
+        if (OpenReplacingWriter(path, {kind, StopHandling::kEndsTheProgram}, &writer) != 0 ||
+            writer->Write("new") != 0 || (set_aside && writer->SetAside() != 0)) {
+          _exit(4);
+        }
+        // Named as promised: hidden beside the file, or not at all.
+        const auto during = Entries(dir.path());
+        const bool named = kind == TemporaryKind::kNamed || set_aside;
+        if (during.size() != (named ? 2u : 1u)) _exit(5);
+        if (named && during[0].rfind(".OUT.talven-" + std::to_string(getpid()) + "-", 0) != 0) {
+          _exit(6);
+        }
+        raise(SIGTERM);
+        _exit(3);  // a stop held back until the writer is gone would end up here
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+      EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"OUT"});
+      EXPECT_EQ(dir.ReadFile("OUT"), "old");
+    }
+  }
+}
+
+TEST(ReplacingWriter, ASetAsideFileIsPutInPlaceByCommitOrRemovedWhenDropped) {
+  for (TemporaryKind kind : kKinds) {
+    SCOPED_TRACE(KindName(kind));
+    ScopedTempDir dir;
+    dir.WriteFile("KEPT", "old");
+    chmod((dir.path() / "KEPT").c_str(), 0600);
+    std::filesystem::create_symlink("KEPT", dir.path() / "LINK");
+    const ReplacingOptions options{kind, StopHandling::kEndsTheProgram};
+    std::unique_ptr<ReplacingWriter> kept;
+    std::unique_ptr<ReplacingWriter> dropped;
+    ASSERT_EQ(OpenReplacingWriter((dir.path() / "LINK").string(), options, &kept), 0);
+    ASSERT_EQ(OpenReplacingWriter((dir.path() / "NEW").string(), options, &dropped), 0);
+    ASSERT_EQ(kept->Write("new"), 0);
+    ASSERT_EQ(dropped->Write("new"), 0);
+    ASSERT_EQ(kept->SetAside(), 0);
+    ASSERT_EQ(dropped->SetAside(), 0);
+    EXPECT_EQ(Entries(dir.path()).size(), 4u);  // two hidden names beside KEPT and LINK
+    dropped.reset();
+    ASSERT_EQ(kept->Commit(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "LINK"));
+    EXPECT_EQ(dir.ReadFile("KEPT"), "new");
+    EXPECT_EQ(StatOf(dir.path() / "KEPT").st_mode & 07777, 0600u);
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"KEPT", "LINK"}));
+  }
+}
+
+TEST(ReplacingWriter, AFailureNamesTheSystemsReason) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory(dir.path() / "DIR");
+  ASSERT_EQ(mkfifo((dir.path() / "FIFO").c_str(), 0644), 0);
+  struct Case {
+    const char* path;
+    int error;
+    const char* text;
+  } cases[] = {
+      {"missing/OUT", 76, "No such file or directory"},
+      {"DIR", 75, "Is a directory"},
+      {"FIFO", 75, "access denied (no permission, or not a regular file)"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<ReplacingWriter> writer;
+    int system_error = -1;
+    EXPECT_EQ(OpenReplacingWriter((dir.path() / c.path).string(), {}, &writer, &system_error),
+              c.error)
+        << c.path;
+    EXPECT_EQ(FailureText(c.error, system_error), c.text) << c.path;
   }
 }
 

@@ -8,9 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/run_error.h"
 #include "platform/files/errno_map.h"
@@ -34,22 +38,23 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file that `path` names once every link is followed (it need not exist).
+// The file that `path` names once every link is followed (it need not exist): 0, or the errno
+// that stopped the search.
 int FollowLinks(std::string path, std::string* target) {
   for (int links = 0; links < kLinkLimit; ++links) {
     char link[PATH_MAX];
     ssize_t size = readlink(path.c_str(), link, sizeof link);
     if (size < 0) {
-      if (errno != EINVAL && errno != ENOENT) return FileErrorNumber(errno, true);
+      if (errno != EINVAL && errno != ENOENT) return errno;
       *target = path;  // not a link, or nothing there yet
       return 0;
     }
-    if (static_cast<size_t>(size) == sizeof link) return FileErrorNumber(ENAMETOOLONG);
+    if (static_cast<size_t>(size) == sizeof link) return ENAMETOOLONG;
     std::string to(link, static_cast<size_t>(size));
     size_t slash = path.rfind('/');
     path = to.front() == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
   }
-  return FileErrorNumber(ELOOP);
+  return ELOOP;
 }
 
 mode_t CurrentUmask() {
@@ -98,15 +103,49 @@ std::string RandomLetters() {
   return letters;
 }
 
-class ReplacingWriter : public DiskWriter {
+// The named new versions of the writers that let a stop end the program, as C strings for the
+// handler. The program is single-threaded and the list is changed only with the stop signals
+// held back, so the handler never sees it half changed.
+std::vector<char*>& NamedTemporaries() {
+  static auto* names = new std::vector<char*>;
+  return *names;
+}
+
+void Register(const std::string& name) {
+  if (char* copy = strdup(name.c_str())) NamedTemporaries().push_back(copy);
+}
+
+void Forget(const std::string& name) {
+  auto& names = NamedTemporaries();
+  const auto found =
+      std::find_if(names.begin(), names.end(), [&](const char* held) { return name == held; });
+  if (found == names.end()) return;
+  std::free(*found);
+  names.erase(found);
+}
+
+extern "C" void RemoveAndStop(int signal_number) {
+  for (char* name : NamedTemporaries()) unlink(name);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  raise(signal_number);
+}
+
+class ReplacingWriterOnDisk : public ReplacingWriter {
  public:
-  ~ReplacingWriter() override {
+  ~ReplacingWriterOnDisk() override {
+    std::optional<signals::HeldStopSignals> held;
+    if (!temporary_.empty()) held.emplace();
     if (fd_ >= 0) close(fd_);
-    if (!temporary_.empty()) unlink(temporary_.c_str());
+    RemoveTemporary();
   }
 
-  int Open(const std::string& path, TemporaryKind kind) {
-    if (int error = FollowLinks(path, &final_)) return error;
+  int Open(const std::string& path, const ReplacingOptions& options) {
+    ends_the_program_ = options.stops == StopHandling::kEndsTheProgram;
+    if (!ends_the_program_) held_.emplace();
+    if (int error = FollowLinks(path, &final_)) return Fail(error, true);
     directory_ = DirectoryOf(final_);
     mode_t mode = 0666 & ~CurrentUmask();
     struct stat old;
@@ -114,24 +153,26 @@ class ReplacingWriter : public DiskWriter {
     if (replacing) {
       // Never open what is not a regular file: a FIFO would wait for a reader, a device would
       // take the data.
-      if (!S_ISREG(old.st_mode)) return err::kAccessDenied;
-      if (faccessat(AT_FDCWD, final_.c_str(), W_OK, AT_EACCESS) != 0) {
-        return FileErrorNumber(errno);
+      if (!S_ISREG(old.st_mode)) {
+        system_error_ = S_ISDIR(old.st_mode) ? EISDIR : 0;
+        return err::kAccessDenied;
       }
+      if (faccessat(AT_FDCWD, final_.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
       mode = old.st_mode & 07777;
     } else if (errno != ENOENT) {
-      return FileErrorNumber(errno, true);
+      return Fail(errno, true);
     }
     RemoveLeftTemporaries(directory_, BaseOf(final_));
 
-    if (kind == TemporaryKind::kUnnamedWhereSupported && access("/proc/self/fd", X_OK) == 0) {
+    if (options.temporary == TemporaryKind::kUnnamedWhereSupported &&
+        access("/proc/self/fd", X_OK) == 0) {
       fd_ = open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777);
       if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        return FileErrorNumber(errno, true);
+        return Fail(errno, true);
       }
     }
     if (fd_ < 0) {
-      if (int error = CreateNamed(mode & 0777, &temporary_)) return error;
+      if (int error = CreateNamed(mode & 0777)) return error;
     }
     if (replacing && fchown(fd_, old.st_uid, old.st_gid) != 0) {
       [[maybe_unused]] int group_only = fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
@@ -145,46 +186,69 @@ class ReplacingWriter : public DiskWriter {
       ssize_t put = write(fd_, bytes.data(), bytes.size());
       if (put < 0) {
         if (errno == EINTR) continue;
-        return FileErrorNumber(errno);
+        return Fail(errno);
       }
       bytes.remove_prefix(static_cast<size_t>(put));
     }
     return 0;
   }
 
-  int Commit() override {
-    if (fsync(fd_) != 0 && errno != EINVAL) return FileErrorNumber(errno);
-    bool unnamed = temporary_.empty();
-    if (unnamed) {
-      // A new file gets its name in one step; an old one is replaced by a rename, so the new
-      // version is named beside it for that moment.
-      if (Link(final_) == 0) return Finish();
-      if (errno != EEXIST) return FileErrorNumber(errno);
+  int SetAside() override {
+    signals::HeldStopSignals held;
+    if (fsync(fd_) != 0 && errno != EINVAL) return Fail(errno);
+    if (temporary_.empty()) {
       if (int error = LinkNamed()) return error;
-    } else {
-      int closed = close(fd_);
-      fd_ = -1;
-      if (closed != 0) return FileErrorNumber(errno);
     }
-    if (rename(temporary_.c_str(), final_.c_str()) != 0) return FileErrorNumber(errno);
+    int closed = close(fd_);
+    fd_ = -1;
+    return closed == 0 ? 0 : Fail(errno);
+  }
+
+  int Commit() override {
+    signals::HeldStopSignals held;  // the file is in place, or still unnamed, when a stop ends
+    if (fd_ >= 0) {
+      if (fsync(fd_) != 0 && errno != EINVAL) return Fail(errno);
+      if (temporary_.empty()) {
+        // A new file gets its name in one step; an old one is replaced by a rename, so the new
+        // version is named beside it for that moment.
+        if (Link(final_) == 0) return Finish();
+        if (errno != EEXIST) return Fail(errno);
+        if (int error = LinkNamed()) return error;
+      } else {
+        int closed = close(fd_);
+        fd_ = -1;
+        if (closed != 0) return Fail(errno);
+      }
+    }
+    if (rename(temporary_.c_str(), final_.c_str()) != 0) return Fail(errno);
+    if (ends_the_program_) Forget(temporary_);
     temporary_.clear();
     return Finish();
   }
 
+  int system_error() const override { return system_error_; }
+
  private:
+  // Notes the system's error and gives the suite's number for it.
+  int Fail(int errno_value, bool in_path = false) {
+    system_error_ = errno_value;
+    return FileErrorNumber(errno_value, in_path);
+  }
+
   // A new file of a random name beside the final one, made with O_EXCL so that nothing planted
   // there is followed, and with the final mode from the start.
-  int CreateNamed(mode_t mode, std::string* name) {
+  int CreateNamed(mode_t mode) {
+    signals::HeldStopSignals held;  // named and noted for removal together
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       std::string candidate = Beside(RandomLetters());
       fd_ = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (fd_ >= 0) {
-        *name = candidate;
+        Named(candidate);
         return 0;
       }
-      if (errno != EEXIST) return FileErrorNumber(errno, true);
+      if (errno != EEXIST) return Fail(errno, true);
     }
-    return FileErrorNumber(EEXIST);
+    return Fail(EEXIST);
   }
 
   std::string Beside(const std::string& letters) const {
@@ -200,16 +264,30 @@ class ReplacingWriter : public DiskWriter {
     return linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
   }
 
+  // Called with the stop signals held back.
   int LinkNamed() {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       std::string candidate = Beside(RandomLetters());
       if (Link(candidate) == 0) {
-        temporary_ = candidate;
+        Named(candidate);
         return 0;
       }
-      if (errno != EEXIST) return FileErrorNumber(errno);
+      if (errno != EEXIST) return Fail(errno);
     }
-    return FileErrorNumber(EEXIST);
+    return Fail(EEXIST);
+  }
+
+  // The new version has the name `name` (called with the stop signals held back).
+  void Named(const std::string& name) {
+    temporary_ = name;
+    if (ends_the_program_) Register(name);
+  }
+
+  void RemoveTemporary() {
+    if (temporary_.empty()) return;
+    unlink(temporary_.c_str());
+    if (ends_the_program_) Forget(temporary_);
+    temporary_.clear();
   }
 
   // The new name is in place: the directory entry is made durable too.
@@ -224,8 +302,12 @@ class ReplacingWriter : public DiskWriter {
     return 0;
   }
 
-  signals::HeldStopSignals held_;  // first, so that it ends last, when the temporary file is gone
+  // First, so that it ends last, when the temporary file is gone: the stop signals held for the
+  // writer's life (StopHandling::kHeldWhileOpen).
+  std::optional<signals::HeldStopSignals> held_;
+  bool ends_the_program_ = false;
   int fd_ = -1;
+  int system_error_ = 0;
   std::string final_;
   std::string directory_;
   std::string temporary_;  // the named new version, while there is one
@@ -233,12 +315,36 @@ class ReplacingWriter : public DiskWriter {
 
 }  // namespace
 
-int OpenReplacingWriter(const std::string& path, TemporaryKind kind,
-                        std::unique_ptr<DiskWriter>* writer) {
-  auto replacing = std::make_unique<ReplacingWriter>();
-  if (int error = replacing->Open(path, kind)) return error;
+int OpenReplacingWriter(const std::string& path, const ReplacingOptions& options,
+                        std::unique_ptr<ReplacingWriter>* writer, int* system_error) {
+  auto replacing = std::make_unique<ReplacingWriterOnDisk>();
+  if (int error = replacing->Open(path, options)) {
+    if (system_error != nullptr) *system_error = replacing->system_error();
+    return error;
+  }
   *writer = std::move(replacing);
   return 0;
+}
+
+int OpenReplacingWriter(const std::string& path, TemporaryKind kind,
+                        std::unique_ptr<DiskWriter>* writer) {
+  std::unique_ptr<ReplacingWriter> replacing;
+  if (int error = OpenReplacingWriter(path, ReplacingOptions{kind}, &replacing)) return error;
+  *writer = std::move(replacing);
+  return 0;
+}
+
+void RemoveTemporariesOnStop() {
+  NamedTemporaries();  // made now: the handler must never allocate
+  struct sigaction action {};
+  action.sa_handler = RemoveAndStop;
+  sigemptyset(&action.sa_mask);
+  for (const int s : signals::kStopSignals) sigaddset(&action.sa_mask, s);
+  for (const int s : signals::kStopSignals) sigaction(s, &action, nullptr);
+}
+
+std::string FailureText(int error, int system_error) {
+  return system_error != 0 ? std::strerror(system_error) : FileErrorText(error);
 }
 
 }  // namespace talven::files

@@ -27,25 +27,12 @@ bool CheckCupsQueueName(std::string_view queue, std::string* error) {
   return true;
 }
 
+std::unique_ptr<PrintQueue> MakeCupsQueue(const std::string& server) {
+  return std::make_unique<PrintQueue>(server);
+}
+
 CupsPort::CupsPort(std::string queue, std::string title, std::unique_ptr<PrintQueue> spooler)
-    : queue_(std::move(queue)), title_(std::move(title)), spooler_(std::move(spooler)) {}
-
-PortResult CupsPort::Write(std::string_view bytes) {
-  job_.append(bytes);
-  return {bytes.size(), PrinterStatus::kOk};
-}
-
-bool CupsPort::Finish(std::string* message) {
-  if (finished_ || job_.empty()) return true;
-  finished_ = true;
-  QueueReply reply = spooler_->Submit(queue_, title_, job_);
-  if (reply.accepted) {
-    *message = "request id is " + reply.request_id + " (1 file(s))";
-    return true;
-  }
-  *message = (queue_.empty() ? "cups: (the default queue)" : "cups:" + queue_) +
-             ": the print job was not accepted: " + reply.message;
-  return false;
-}
+    : JobPort(MakeCupsRawDestination(std::move(queue), std::move(title), spooler->server()),
+              WriteNoteToStandardError) {}
 
 }  // namespace talven::printers

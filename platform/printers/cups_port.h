@@ -4,26 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/printer_port.h"
+#include "platform/printers/job_port.h"
 
 namespace talven::printers {
-
-/// What a print spooler made of a job.
-struct QueueReply {
-  bool accepted = false;
-  std::string request_id;  ///< when accepted: "QUEUE-ID", as lp names the job
-  std::string message;     ///< when not accepted: why, in the spooler's words or ours
-};
-
-/// A print spooler that takes a whole job at once.
-class PrintQueue {
- public:
-  virtual ~PrintQueue() = default;
-  /// Submits `data` as one raw job named `title` to `queue` ("QUEUE" or "QUEUE/INSTANCE";
-  /// empty: the default queue), with the options the user set for that destination.
-  virtual QueueReply Submit(const std::string& queue, const std::string& title,
-                            std::string_view data) = 0;
-};
 
 /// Checks the part of a cups: target after the colon: empty, "QUEUE" or "QUEUE/INSTANCE";
 /// false with `*error` saying why when it is none of them.
@@ -31,28 +14,44 @@ bool CheckCupsQueueName(std::string_view queue, std::string* error);
 
 /// True when the programs were built with CUPS.
 bool HaveCups();
-/// The CUPS spooler through libcups (a spooler that refuses every job when built without it):
-/// the one the system is set up to use, or the one at `server` ("host:port").
+
+/// The bounded waits of an IPP printer or a CUPS scheduler: connecting, and each answer or bit
+/// of progress.
+inline constexpr int kIppTimeoutMs = 10000;
+
+/// "cups:QUEUE" (empty: the default queue; QUEUE/INSTANCE an lpoptions instance): the bytes
+/// unchanged as one raw job to a queue of the CUPS scheduler (`server` "host:port", or empty for
+/// the one `cupsServer()` names). Nothing is asked at the first statement: the queue is looked up
+/// when the job is sent, at the end, and a job that is not accepted is reported in the
+/// scheduler's own words when it gave some ("cups:QUEUE: the print job was not accepted: ...").
+/// Built without CUPS, every job is refused so.
+std::unique_ptr<JobDestination> MakeCupsRawDestination(std::string queue, std::string title,
+                                                       std::string server = "",
+                                                       int timeout_ms = kIppTimeoutMs);
+
+/// The CUPS scheduler that a cups: printer sends its job to: the one the system is set up to use
+/// (empty `server`), or the one at `server` ("host:port").
+class PrintQueue {
+ public:
+  explicit PrintQueue(std::string server) : server_(std::move(server)) {}
+  const std::string& server() const { return server_; }
+
+ private:
+  std::string server_;
+};
+
+/// The scheduler for a CupsPort.
 std::unique_ptr<PrintQueue> MakeCupsQueue(const std::string& server = "");
 
 /// A CUPS queue as the printer: "cups:QUEUE", "cups:QUEUE/INSTANCE", or "cups:" for the
-/// default queue. The bytes are collected and sent as one raw job when the program ends,
-/// whichever way; a program that printed nothing sends no job. A job that cannot be submitted
-/// makes the end fail with the spooler's message; a job accepted leaves its request id
-/// ("request id is QUEUE-ID (1 file(s))", as lp says it) as the end's message.
-class CupsPort : public PrinterPort {
+/// default queue. A job port whose destination is the queue taking raw jobs
+/// (MakeCupsRawDestination): the bytes are collected and sent as one raw job named `title` when
+/// the program ends, whichever way; a program that printed nothing sends no job. A job that
+/// cannot be submitted makes the end fail with the spooler's message; a job accepted leaves its
+/// request id ("request id is QUEUE-ID (1 file(s))", as lp says it) on standard error.
+class CupsPort : public JobPort {
  public:
   CupsPort(std::string queue, std::string title, std::unique_ptr<PrintQueue> spooler);
-
-  PortResult Write(std::string_view bytes) override;
-  bool Finish(std::string* message) override;
-
- private:
-  std::string queue_;
-  std::string title_;
-  std::unique_ptr<PrintQueue> spooler_;
-  std::string job_;
-  bool finished_ = false;
 };
 
 }  // namespace talven::printers

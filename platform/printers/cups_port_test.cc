@@ -1,7 +1,6 @@
 #include "platform/printers/cups_port.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
@@ -12,64 +11,8 @@
 namespace talven::printers {
 namespace {
 
-// A spooler that records the jobs it is given, or refuses them with a message.
-class FakeSpooler : public PrintQueue {
- public:
-  struct Job {
-    std::string queue;
-    std::string title;
-    std::string data;
-  };
-  FakeSpooler(std::vector<Job>* jobs, std::string refusal) : jobs_(jobs), refusal_(refusal) {}
-  QueueReply Submit(const std::string& queue, const std::string& title,
-                    std::string_view data) override {
-    jobs_->push_back({queue, title, std::string(data)});
-    if (!refusal_.empty()) return {false, "", refusal_};
-    return {true, "DeskJet-" + std::to_string(jobs_->size()), ""};
-  }
-
- private:
-  std::vector<Job>* jobs_;
-  std::string refusal_;
-};
-
-TEST(CupsPort, TheWholeOutputIsOneRawJobAtTheEnd) {
-  std::vector<FakeSpooler::Job> jobs;
-  CupsPort port("DeskJet", "VELDRA3", std::make_unique<FakeSpooler>(&jobs, ""));
-  EXPECT_EQ(port.Write("\x1b(s10H").accepted, 6u);
-  EXPECT_EQ(port.Write(std::string("\r\n\0\x0c", 4)).status, PrinterStatus::kOk);
-  EXPECT_TRUE(jobs.empty());  // nothing goes to the queue before the end
-  std::string message;
-  EXPECT_TRUE(port.Finish(&message));
-  EXPECT_EQ(message, "request id is DeskJet-1 (1 file(s))");
-  EXPECT_TRUE(port.Finish(&message));  // and only once
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].queue, "DeskJet");
-  EXPECT_EQ(jobs[0].title, "VELDRA3");
-  EXPECT_EQ(jobs[0].data, std::string("\x1b(s10H\r\n\0\x0c", 10));
-}
-
-TEST(CupsPort, NothingPrintedNoJob) {
-  std::vector<FakeSpooler::Job> jobs;
-  CupsPort port("", "FONTPICK", std::make_unique<FakeSpooler>(&jobs, "unused"));
-  std::string message;
-  EXPECT_TRUE(port.Finish(&message));
-  EXPECT_TRUE(jobs.empty());
-}
-
-TEST(CupsPort, ARefusedJobIsReportedWithTheQueuesMessage) {
-  std::vector<FakeSpooler::Job> jobs;
-  CupsPort named("DeskJet", "KOVIN2", std::make_unique<FakeSpooler>(&jobs, "Printer is stopped"));
-  named.Write("x");
-  std::string message;
-  EXPECT_FALSE(named.Finish(&message));
-  EXPECT_EQ(message, "cups:DeskJet: the print job was not accepted: Printer is stopped");
-
-  CupsPort default_queue("", "KOVIN2", std::make_unique<FakeSpooler>(&jobs, "No default"));
-  default_queue.Write("x");
-  EXPECT_FALSE(default_queue.Finish(&message));
-  EXPECT_EQ(message, "cups: (the default queue): the print job was not accepted: No default");
-}
+constexpr int kPrintJob = 0x0002;
+constexpr int kCancelJob = 0x0008;
 
 TEST(CupsPort, QueueNames) {
   struct Case {
@@ -89,28 +32,96 @@ TEST(CupsPort, QueueNames) {
   }
 }
 
-// libcups itself against a fake spooler, for the answers a real scheduler does not give at will.
-TEST(CupsQueue, EverySuccessfulStatusIsSuccess) {
-  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+// The raw queue through libcups against a fake spooler, for the answers a real scheduler does
+// not give at will.
+class CupsRawQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+  }
+
+  // A port to `queue` of `spooler` whose notes are kept in `notes_`.
+  JobPort Port(const testing::FakeIppServer& spooler, const std::string& queue,
+               const std::string& title) {
+    return JobPort(MakeCupsRawDestination(queue, title, spooler.address()),
+                   [this](const std::string& line) { notes_.push_back(line); });
+  }
+
+  static std::vector<testing::FakeIppServer::Request> Jobs(const testing::FakeIppServer& spooler) {
+    std::vector<testing::FakeIppServer::Request> jobs;
+    for (const auto& request : spooler.requests()) {
+      EXPECT_NE(request.operation, kCancelJob);
+      if (request.operation == kPrintJob) jobs.push_back(request);
+    }
+    return jobs;
+  }
+
+  std::vector<std::string> notes_;
+};
+
+TEST_F(CupsRawQueueTest, TheWholeOutputIsOneRawJobAtTheEnd) {
+  testing::FakeIppServer spooler("DeskJet");
+  JobPort port = Port(spooler, "DeskJet", "VELDRA3");
+  EXPECT_EQ(port.Write("\x1b(s10H").accepted, 6u);
+  EXPECT_EQ(port.Write(std::string("\r\n\0\xdc\x0c", 5)).status, PrinterStatus::kOk);
+  EXPECT_TRUE(spooler.requests().empty());  // nothing goes to the queue before the end
+  std::string message;
+  EXPECT_TRUE(port.Finish(&message)) << message;
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(notes_, std::vector<std::string>{"request id is DeskJet-42 (1 file(s))"});
+  EXPECT_TRUE(port.Finish(&message));  // and only once
+  const auto jobs = Jobs(spooler);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].attributes.at("job-name"), "VELDRA3");
+  EXPECT_EQ(jobs[0].attributes.at("document-format"), "application/vnd.cups-raw");
+  EXPECT_EQ(jobs[0].document, std::string("\x1b(s10H\r\n\0\xdc\x0c", 11));
+}
+
+TEST_F(CupsRawQueueTest, NothingPrintedNoJob) {
+  testing::FakeIppServer spooler("DeskJet");
+  CupsPort port("DeskJet", "FONTPICK", MakeCupsQueue(spooler.address()));
+  std::string message;
+  EXPECT_TRUE(port.Finish(&message));
+  EXPECT_EQ(message, "");
+  EXPECT_TRUE(spooler.requests().empty());
+}
+
+TEST_F(CupsRawQueueTest, EverySuccessfulStatusIsSuccess) {
   // successful-ok, -ignored-or-substituted-attributes, -conflicting-attributes
   for (int status : {0x0000, 0x0001, 0x0002}) {
     testing::FakeIppServer spooler("DeskJet", status);
-    const std::string data("\x1b(s10H\r\n\0\xdc\x0c", 10);
-    QueueReply reply = MakeCupsQueue(spooler.address())->Submit("DeskJet", "VELDRA3", data);
-    EXPECT_TRUE(reply.accepted) << status << ": " << reply.message;
-    EXPECT_EQ(reply.request_id, "DeskJet-42") << status;
-    std::vector<int> operations;
-    std::string document;
-    for (const auto& request : spooler.requests()) {
-      operations.push_back(request.operation);
-      if (request.operation == 0x0006) {
-        EXPECT_EQ(request.attributes.at("document-format"), "application/vnd.cups-raw");
-        document = request.document;
-      }
-    }
-    EXPECT_EQ(document, data) << status;
-    // Never a Cancel-Job (0x0008) for a job that was accepted.
-    EXPECT_EQ(std::count(operations.begin(), operations.end(), 0x0008), 0) << status;
+    JobPort port = Port(spooler, "DeskJet", "VELDRA3");
+    port.Write("x");
+    std::string message;
+    EXPECT_TRUE(port.Finish(&message)) << status << ": " << message;
+    EXPECT_EQ(Jobs(spooler).size(), 1u) << status;
+  }
+  EXPECT_EQ(notes_, std::vector<std::string>(3, "request id is DeskJet-42 (1 file(s))"));
+}
+
+TEST_F(CupsRawQueueTest, ARefusedJobIsReportedInTheSpoolersWords) {
+  struct Case {
+    const char* queue;
+    int job_status;
+    const char* message;
+  };
+  const Case cases[] = {
+      // The spooler's own message for a queue it does not know.
+      {"LaserJet", 0,
+       "cups:LaserJet: the print job was not accepted: The printer or class does not exist."},
+      {"LaserJet/draft", 0,
+       "cups:LaserJet/draft: the print job was not accepted: The printer or class does not "
+       "exist."},
+      // No message of its own: the name of its status.
+      {"DeskJet", 0x0400, "cups:DeskJet: the print job was not accepted: client-error-bad-request"},
+  };
+  for (const Case& c : cases) {
+    testing::FakeIppServer spooler("DeskJet", c.job_status);
+    CupsPort port(c.queue, "KOVIN2", MakeCupsQueue(spooler.address()));
+    port.Write("x");
+    std::string message;
+    EXPECT_FALSE(port.Finish(&message)) << c.queue;
+    EXPECT_EQ(message, c.message);
   }
 }
 

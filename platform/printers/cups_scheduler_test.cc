@@ -122,6 +122,13 @@ TEST_F(CupsSchedulerTest, ARejectingQueueIsReportedWithItsReason) {
   EXPECT_EQ(run.err,
             "cups:DeskJet: the print job was not accepted: the queue DeskJet does not accept "
             "jobs: Out of toner\n");
+  // The queue that gets drawn pages is looked up the same way, at the first statement.
+  ExecutableRun drawn = Print("cups-pdf:DeskJet");
+  EXPECT_EQ(drawn.status, 1);
+  EXPECT_NE(drawn.out.find("Error 57"), std::string::npos) << drawn.out;
+  EXPECT_EQ(drawn.err,
+            "cups-pdf:DeskJet: the queue DeskJet does not accept jobs: Out of toner; nothing was "
+            "printed\n");
 }
 
 TEST_F(CupsSchedulerTest, AnUnknownQueue) {
@@ -130,6 +137,9 @@ TEST_F(CupsSchedulerTest, AnUnknownQueue) {
   EXPECT_EQ(run.err,
             "cups:LaserJet: the print job was not accepted: The printer or class does not "
             "exist.\n");
+  ExecutableRun drawn = Print("cups-pdf:LaserJet");
+  EXPECT_EQ(drawn.status, 1);
+  EXPECT_EQ(drawn.err, "cups-pdf:LaserJet: there is no such queue; nothing was printed\n");
 }
 
 TEST_F(CupsSchedulerTest, TheDefaultQueueOverTcp) {
@@ -221,6 +231,21 @@ TEST(CupsWithoutScheduler, TheSchedulerCannotBeReached) {
         server + " cannot be reached\n";
     EXPECT_EQ(run.err, expected) << run.err;
   }
+}
+
+// Both kinds of queue reach the scheduler through one connection, with one message; the queue
+// that gets drawn pages fails its first statement with 24.
+TEST(CupsWithoutScheduler, AQueueForDrawnPagesCannotBeReachedEither) {
+  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+  ScopedTempDir dir;
+  const std::string tcp = "127.0.0.1:" + std::to_string(testing::FreeLoopbackPort());
+  ExecutableRun run =
+      RunWithPrinter(kVeldra3, "cups-pdf:DeskJet", "12\r", dir,
+                     {"CUPS_SERVER=" + tcp, "CUPS_SERVERROOT=" + dir.path().string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error 24"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "cups-pdf:DeskJet: the CUPS scheduler at " + tcp +
+                         " cannot be reached; nothing was printed\n");
 }
 
 }  // namespace

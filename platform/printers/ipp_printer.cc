@@ -1,13 +1,20 @@
-// Printers spoken to over IPP through libcups's IPP functions, each request on a connection of
-// our own with a time limit, never the default connection (which waits without end).
+// Printers and CUPS queues spoken to over IPP through libcups's IPP functions: one destination
+// for ipp:, ipps:, cups-pdf: and cups:, each request on a connection of our own with a time
+// limit, never the default connection of libcups (which waits without end, and whose look-up of
+// a queue that is not found falls back to a search of the network of its own).
 #include "platform/printers/ipp_printer.h"
 
 #include <poll.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/printers/cups_library.h"
+#include "platform/printers/cups_port.h"
 #include "platform/printers/pwg_raster.h"
 #include "platform/printers/render_module_loader.h"
 #include "platform/signals/stop_request.h"
@@ -18,6 +25,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kChunk = 64 * 1024;
+// How often a silent wait looks at the clock and the stop request.
+constexpr double kWaitSlice = 0.25;
+constexpr std::chrono::milliseconds kWaitSliceMs(static_cast<int>(kWaitSlice * 1000));
 
 const char* const kWantedAttributes[] = {
     "printer-name",
@@ -29,93 +39,158 @@ const char* const kWantedAttributes[] = {
     "printer-state-message",
 };
 
+/// What the destination speaks to, and what it sends.
+enum class Kind {
+  kPrinter,     ///< an IPP printer: PCL when it takes it, else drawn pages
+  kDrawnQueue,  ///< a CUPS queue that gets drawn pages
+  kRawQueue,    ///< a CUPS queue that gets the bytes raw, looked up only when the job is sent
+};
+
 /// Where the requests go.
 struct Endpoint {
   std::string host;  // a name, an address or a local socket's path
   int port = 631;
-  bool tls = false;
+  http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
   std::string resource;
   std::string uri;
+  bool scheduler = false;  // a CUPS scheduler, named in messages by `where`
+  std::string where;       // the scheduler as the user would write it: a socket path or host:port
 };
 
-/// What went wrong with a request, and the printer error it is at the first statement.
+/// What went wrong, and the printer error it is at the first statement.
 struct Failure {
   PrinterStatus status = PrinterStatus::kIoError;
-  std::string reason;
-  bool busy = false;  ///< the printer is busy with another job: asking again may work
+  std::string reason;  ///< in our words
+  std::string words;   ///< the other end's own words, when it gave some
+  bool busy = false;   ///< busy with another job: asking again may work
 };
 
-/// One connection with its deadline: every wait for the printer gives up once `timeout_ms`
-/// pass without progress, or at once on a stop signal.
+// ---- The messages, one for each event, worded for what is at the other end ----
+
+std::string Who(const Endpoint& endpoint) {
+  return endpoint.scheduler ? "the CUPS scheduler at " + endpoint.where : "the printer";
+}
+
+std::string CannotBeReached(const Endpoint& endpoint, int error) {
+  if (endpoint.scheduler) return Who(endpoint) + " cannot be reached";
+  return Who(endpoint) + " cannot be reached (" +
+         std::string(error ? std::strerror(error) : "no connection") + ")";
+}
+
+std::string DidNotAnswer(const Endpoint& endpoint, int timeout_ms) {
+  return Who(endpoint) + " did not answer within " + std::to_string(timeout_ms / 1000) +
+         (endpoint.scheduler ? " s" : " seconds");
+}
+
+std::string DoesNotAcceptJobs(const Endpoint& endpoint, const std::string& queue,
+                              const std::string& state_message) {
+  if (endpoint.scheduler) {
+    return "the queue " + queue + " does not accept jobs" +
+           (state_message.empty() ? "" : ": " + state_message);
+  }
+  return "the printer does not accept jobs" +
+         (state_message.empty() ? "" : " (" + state_message + ")");
+}
+
+std::string NoSuchQueue(const std::string& name) {
+  return name.empty() ? "there is no default queue" : "there is no such queue";
+}
+
+std::string NotAccepted(const std::string& why) { return "the print job was not accepted: " + why; }
+
+std::string RequestId(const std::string& printer, int job_id) {
+  return "request id is " + printer + "-" + std::to_string(job_id) + " (1 file(s))";
+}
+
+// ---- One connection ----
+
+/// One connection with its deadline: every wait gives up once `timeout_ms` pass without
+/// progress (the caller's `Progress()`, or bytes moving on the connection), or at once on a stop
+/// signal while the dialogue runs.
 class Connection {
  public:
   Connection(const CupsLibrary& cups, int timeout_ms) : cups_(cups), timeout_ms_(timeout_ms) {}
   ~Connection() {
     if (http_ != nullptr) cups_.httpClose(http_);
   }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   bool Open(const Endpoint& endpoint, Failure* failure) {
-    Restart();
+    endpoint_ = &endpoint;
+    Progress();
+    errno = 0;
     http_ = cups_.httpConnect2(endpoint.host.c_str(), endpoint.port, nullptr, AF_UNSPEC,
-                               endpoint.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED,
-                               1, timeout_ms_, nullptr);
+                               endpoint.encryption, 1, timeout_ms_, nullptr);
     if (http_ == nullptr) {
-      const int error = errno;
-      failure->status = PrinterStatus::kTimeout;
-      failure->reason = "the printer cannot be reached (" +
-                        std::string(error ? std::strerror(error) : "no connection") + ")";
+      *failure = {PrinterStatus::kTimeout, CannotBeReached(endpoint, errno), "", false};
       return false;
     }
-    cups_.httpSetTimeout(http_, 0.25, &Connection::OnIdle, this);
+    cups_.httpSetTimeout(http_, kWaitSlice, &Connection::KeepWaiting, this);
     return true;
   }
 
   http_t* http() const { return http_; }
 
   /// Starts the time limit again: progress was made.
-  void Restart() { deadline_ = Clock::now() + std::chrono::milliseconds(timeout_ms_); }
+  void Progress() { deadline_ = Clock::now() + std::chrono::milliseconds(timeout_ms_); }
 
-  /// The failure of the last request that gave no good answer (`http_status`: what the
-  /// printer said to the request itself, when known).
+  /// The failure of the last request that gave no good answer (`http_status`: what the other
+  /// end said to the request itself, when known).
   Failure Explain(ipp_t* response, http_status_t http_status = HTTP_STATUS_NONE) const {
-    if (stopped_) return {PrinterStatus::kIoError, "stopped before the printer answered"};
-    if (timed_out_) {
-      return {PrinterStatus::kTimeout, "the printer did not answer within " +
-                                           std::to_string(timeout_ms_ / 1000) + " seconds"};
-    }
+    const Endpoint& endpoint = *endpoint_;
+    if (stopped_)
+      return {PrinterStatus::kIoError, "stopped before " + Who(endpoint) + " answered", "", false};
+    if (timed_out_)
+      return {PrinterStatus::kTimeout, DidNotAnswer(endpoint, timeout_ms_), "", false};
     const ipp_status_t status =
         response != nullptr ? cups_.ippGetStatusCode(response) : cups_.cupsLastError();
+    const char* text = cups_.cupsLastErrorString();
+    const std::string words = text ? text : "";
     if (status == IPP_STATUS_ERROR_NOT_AUTHENTICATED || status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
         status == IPP_STATUS_ERROR_FORBIDDEN ||
         status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED ||
         http_status == HTTP_STATUS_UNAUTHORIZED || http_status == HTTP_STATUS_FORBIDDEN) {
-      return {PrinterStatus::kIoError,
-              "the printer asks for a user name and password, which these programs cannot "
-              "give"};
+      return {
+          PrinterStatus::kIoError,
+          Who(endpoint) + " asks for a user name and password, which these programs cannot give",
+          words, false};
     }
-    const char* text = cups_.cupsLastErrorString();
-    std::string why = text && *text ? text : cups_.ippErrorString(status);
+    std::string why = words.empty() ? cups_.ippErrorString(status) : words;
     while (!why.empty() && why.back() == '.') why.pop_back();
-    if (status == IPP_STATUS_ERROR_BUSY)
-      return {PrinterStatus::kIoError, "the printer is busy", true};
-    if (response == nullptr) {
-      // libcups leaves no message when the printer simply closed the connection.
-      if (why.empty() || why == "Success") why = "the connection was closed";
-      return {PrinterStatus::kIoError, "no answer from the printer: " + why};
+    if (status == IPP_STATUS_ERROR_BUSY) {
+      return {PrinterStatus::kIoError, Who(endpoint) + " is busy", words, true};
     }
-    return {PrinterStatus::kIoError, "the printer refused: " + why};
+    if (response == nullptr) {
+      // libcups leaves no message when the other end simply closed the connection.
+      if (why.empty() || why == "Success") {
+        return {PrinterStatus::kIoError,
+                "no answer from " + Who(endpoint) + ": the connection was closed", "", false};
+      }
+      return {PrinterStatus::kIoError, "no answer from " + Who(endpoint) + ": " + why, words,
+              false};
+    }
+    return {PrinterStatus::kIoError, Who(endpoint) + " refused: " + why, words, false};
   }
 
-  bool stopped() const { return stopped_; }
-
  private:
-  static int OnIdle(http_t*, void* data) {
+  // Called by libcups each time the other end has been silent for kWaitSlice: true to wait on.
+  // The connection's activity time counts in whole seconds; a change is progress, the silence
+  // timed from the slice before the first call that sees it.
+  static int KeepWaiting(http_t* http, void* data) {
     auto* self = static_cast<Connection*>(data);
     if (signals::StopEndsWaits()) {
       self->stopped_ = true;
       return 0;
     }
-    if (Clock::now() >= self->deadline_) {
+    const auto now = Clock::now();
+    const time_t activity = self->cups_.httpGetActivity(http);
+    if (activity != self->activity_) {
+      self->activity_ = activity;
+      self->deadline_ = std::max(self->deadline_,
+                                 now - kWaitSliceMs + std::chrono::milliseconds(self->timeout_ms_));
+    }
+    if (now >= self->deadline_) {
       self->timed_out_ = true;
       return 0;
     }
@@ -124,11 +199,15 @@ class Connection {
 
   const CupsLibrary& cups_;
   int timeout_ms_;
+  const Endpoint* endpoint_ = nullptr;
   http_t* http_ = nullptr;
   Clock::time_point deadline_;
+  time_t activity_ = -1;
   bool stopped_ = false;
   bool timed_out_ = false;
 };
+
+// ---- Requests ----
 
 bool Succeeded(const CupsLibrary& cups, ipp_t* response) {
   return response != nullptr && IsSuccessful(cups.ippGetStatusCode(response));
@@ -179,14 +258,139 @@ PrinterFacts FactsOf(const CupsLibrary& cups, ipp_t* response) {
   return facts;
 }
 
+/// Asks the printer or queue at `endpoint` what it takes and whether it takes jobs now.
+bool AskFacts(const CupsLibrary& cups, Connection& connection, const Endpoint& endpoint,
+              PrinterFacts* facts, Failure* failure) {
+  ipp_t* request = NewRequest(cups, IPP_OP_GET_PRINTER_ATTRIBUTES, endpoint.uri);
+  cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                     static_cast<int>(std::size(kWantedAttributes)), nullptr, kWantedAttributes);
+  ipp_t* response = cups.cupsDoRequest(connection.http(), request, endpoint.resource.c_str());
+  const bool answered = Succeeded(cups, response);
+  if (answered) {
+    *facts = FactsOf(cups, response);
+  } else {
+    *failure = connection.Explain(response);
+  }
+  cups.ippDelete(response);
+  return answered;
+}
+
+/// The scheduler that `cupsServer()` names, after `server` ("host:port") when it is set.
+Endpoint SchedulerEndpoint(const CupsLibrary& cups, const std::string& server) {
+  if (!server.empty()) cups.cupsSetServer(server.c_str());
+  Endpoint endpoint;
+  endpoint.host = cups.cupsServer();
+  endpoint.port = cups.ippPort();
+  endpoint.encryption = cups.cupsEncryption();
+  endpoint.scheduler = true;
+  endpoint.where = endpoint.host;
+  if (endpoint.where.empty() || endpoint.where.front() != '/') {
+    endpoint.where += ":" + std::to_string(endpoint.port);
+  }
+  return endpoint;
+}
+
+/// A queue of the scheduler as lpoptions and the scheduler describe it.
+struct FoundQueue {
+  std::string name;  // the queue's own name: without the instance, the default's resolved
+  std::vector<std::pair<std::string, std::string>> options;  // the user's, from lpoptions
+  PrinterFacts facts;
+};
+
+/// The one look-up of a queue (QUEUE, QUEUE/INSTANCE, or empty for the default): its name, what
+/// it takes, and the user's options for it. A named queue's options are asked for only once the
+/// scheduler knows the queue: for one it does not know, libcups would search the network over a
+/// connection of its own. On success `endpoint` addresses the queue.
+bool FindQueue(const CupsLibrary& cups, Connection& connection, const std::string& queue,
+               Endpoint* endpoint, FoundQueue* found, Failure* failure) {
+  const size_t slash = queue.find('/');
+  found->name = queue.substr(0, slash);
+  const std::string instance = slash == std::string::npos ? "" : queue.substr(slash + 1);
+  auto free_dest = [&cups](cups_dest_t* d) { cups.cupsFreeDests(1, d); };
+  std::unique_ptr<cups_dest_t, decltype(free_dest)> dest(nullptr, free_dest);
+  if (found->name.empty()) {
+    dest.reset(cups.cupsGetNamedDest(connection.http(), nullptr, nullptr));
+    if (!dest) {
+      *failure = connection.Explain(nullptr);
+      if (failure->status != PrinterStatus::kTimeout) failure->reason = NoSuchQueue("");
+      return false;
+    }
+    found->name = dest->name;
+  }
+  char uri[1024];
+  cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                        cups.ippPort(), "/printers/%s", found->name.c_str());
+  endpoint->uri = uri;
+  endpoint->resource = "/printers/" + found->name;
+  if (!AskFacts(cups, connection, *endpoint, &found->facts, failure)) {
+    if (failure->status != PrinterStatus::kTimeout &&
+        cups.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+      failure->reason = NoSuchQueue(found->name);
+    }
+    return false;
+  }
+  if (!dest) {
+    dest.reset(cups.cupsGetNamedDest(connection.http(), found->name.c_str(),
+                                     instance.empty() ? nullptr : instance.c_str()));
+  }
+  for (int i = 0; dest && i < dest->num_options; ++i) {
+    found->options.emplace_back(dest->options[i].name, dest->options[i].value);
+  }
+  return true;
+}
+
+/// Sends `document` as one Print-Job; its id in `*job_id`.
+bool PrintJob(const CupsLibrary& cups, Connection& connection, const Endpoint& endpoint,
+              const std::string& title, const std::string& format,
+              const std::vector<std::pair<std::string, std::string>>& user_options,
+              const std::string& document, int* job_id, Failure* failure) {
+  ipp_t* request = NewRequest(cups, IPP_OP_PRINT_JOB, endpoint.uri);
+  cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                    format.c_str());
+  if (!user_options.empty()) {
+    std::vector<cups_option_t> options;
+    for (const auto& [name, value] : user_options) {
+      options.push_back({const_cast<char*>(name.c_str()), const_cast<char*>(value.c_str())});
+    }
+    // Only the job's own attributes (copies, media, sides...): the document's format is ours.
+    cups.cupsEncodeOptions2(request, static_cast<int>(options.size()), options.data(), IPP_TAG_JOB);
+  }
+  // The length is the whole body: the request's own encoding and the document after it.
+  http_status_t status = cups.cupsSendRequest(connection.http(), request, endpoint.resource.c_str(),
+                                              cups.ippLength(request) + document.size());
+  for (size_t done = 0; status == HTTP_STATUS_CONTINUE && done < document.size(); done += kChunk) {
+    connection.Progress();
+    status = cups.cupsWriteRequestData(connection.http(), document.data() + done,
+                                       std::min(kChunk, document.size() - done));
+  }
+  cups.ippDelete(request);
+  connection.Progress();
+  ipp_t* response = status == HTTP_STATUS_CONTINUE
+                        ? cups.cupsGetResponse(connection.http(), endpoint.resource.c_str())
+                        : nullptr;
+  const bool accepted = Succeeded(cups, response);
+  if (accepted) {
+    ipp_attribute_t* id = cups.ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+    *job_id = id != nullptr ? cups.ippGetInteger(id, 0) : 0;
+  } else {
+    *failure = connection.Explain(response, status);
+  }
+  cups.ippDelete(response);
+  return accepted;
+}
+
+// ---- The destination ----
+
 class IppDestination : public JobDestination {
  public:
-  IppDestination(std::string name, std::string queue, Endpoint endpoint, bool cups_queue,
-                 std::string title, RenderSettings settings, int timeout_ms)
-      : name_(std::move(name)),
+  IppDestination(Kind kind, std::string name, std::string queue, Endpoint endpoint,
+                 std::string server, std::string title, RenderSettings settings, int timeout_ms)
+      : kind_(kind),
+        name_(std::move(name)),
         queue_(std::move(queue)),
         endpoint_(std::move(endpoint)),
-        cups_queue_(cups_queue),
+        server_(std::move(server)),
         title_(std::move(title)),
         settings_(std::move(settings)),
         timeout_ms_(timeout_ms) {}
@@ -194,6 +398,8 @@ class IppDestination : public JobDestination {
   std::string Name() const override { return name_; }
 
   PrinterStatus Open(std::string* reason) override {
+    // A raw queue is looked up when its job is sent.
+    if (kind_ == Kind::kRawQueue) return PrinterStatus::kOk;
     Failure failure;
     if (!Ask(&failure)) {
       if (signals::StopEndsWaits()) signals::ThrowIfStopRequested();
@@ -204,39 +410,23 @@ class IppDestination : public JobDestination {
   }
 
   bool Deliver(std::string_view stream, const NoteLine& note, std::string* reason) override {
-    std::string document;
-    if (format_.mime == kPclFormat) {
-      document = stream;
-    } else {
-      const render::Paper& paper = IsA4(facts_.media) ? render::kA4 : render::kLetter;
-      render::RenderSummary summary;
-      if (format_.mime == kPdfFormat) {
-        document = render_->render_pdf(stream, paper, settings_.fonts, &summary);
-      } else {
-        document = EncodePwgRaster(
-            render_->render_grey(stream, paper, settings_.fonts, format_.dpi, &summary),
-            format_.dpi, format_.raster_type,
-            IsA4(facts_.media) ? "iso_a4_210x297mm" : "na_letter_8.5x11in");
-      }
-      // The run draws once: its font caches go now, so that leak checkers see a clean exit.
-      render_->release_font_caches();
-      for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
-      if (summary.pages.empty()) {
-        note(name_ + ": no page: the stream puts nothing on paper; no job was sent");
-        return true;
-      }
-      if (document.empty()) {
-        *reason = "the pages could not be drawn; nothing was printed and nothing was kept";
-        return false;
-      }
-    }
     Failure failure;
+    if (kind_ == Kind::kRawQueue && !Ask(&failure)) {
+      *reason = Refusal(failure);
+      return false;
+    }
+    std::string document;
+    if (!Draw(stream, note, &document, reason)) return false;
+    if (document.empty()) return true;  // nothing on paper, as noted
     int job_id = 0;
     bool sent = false;
     // A printer busy with another job takes this one when it is done: ask again every second.
     for (bool told = false;; told = true) {
       failure = Failure{};
-      sent = Send(document, &job_id, &failure);
+      Connection connection(*cups_, timeout_ms_);
+      sent = connection.Open(endpoint_, &failure) &&
+             PrintJob(*cups_, connection, endpoint_, title_, format_.mime, options_, document,
+                      &job_id, &failure);
       if (sent || !failure.busy || signals::StopEndsWaits()) break;
       if (!told)
         note(name_ + ": the printer is busy with another job; the job waits (Ctrl-C gives up)");
@@ -244,161 +434,141 @@ class IppDestination : public JobDestination {
       poll(&wake, wake.fd >= 0 ? 1 : 0, 1000);
     }
     if (!sent) {
-      *reason = "the print job was not accepted: " + failure.reason +
-                "; nothing was printed and nothing was kept";
+      *reason = Refusal(failure);
       return false;
     }
     const std::string printer = !queue_.empty()        ? queue_
                                 : !facts_.name.empty() ? facts_.name
                                                        : endpoint_.host;
-    note("request id is " + printer + "-" + std::to_string(job_id) + " (1 file(s))");
+    note(RequestId(printer, job_id));
     return true;
   }
 
  private:
-  // Finds the printer and asks what it takes.
+  // Why a job was not accepted: a raw queue's in the scheduler's own words when it gave some;
+  // the drawn pages are not kept.
+  std::string Refusal(const Failure& failure) const {
+    if (kind_ == Kind::kRawQueue) {
+      return NotAccepted(failure.words.empty() ? failure.reason : failure.words);
+    }
+    return NotAccepted(failure.reason) + "; nothing was printed and nothing was kept";
+  }
+
+  // The document for the printer: the bytes themselves, or the pages drawn; left empty, with a
+  // note, when the stream puts nothing on paper.
+  bool Draw(std::string_view stream, const NoteLine& note, std::string* document,
+            std::string* reason) {
+    if (format_.mime == kPclFormat || format_.mime == CUPS_FORMAT_RAW) {
+      *document = stream;
+      return true;
+    }
+    const render::Paper& paper = IsA4(facts_.media) ? render::kA4 : render::kLetter;
+    render::RenderSummary summary;
+    if (format_.mime == kPdfFormat) {
+      *document = render_->render_pdf(stream, paper, settings_.fonts, &summary);
+    } else {
+      *document = EncodePwgRaster(
+          render_->render_grey(stream, paper, settings_.fonts, format_.dpi, &summary), format_.dpi,
+          format_.raster_type, IsA4(facts_.media) ? "iso_a4_210x297mm" : "na_letter_8.5x11in");
+    }
+    // The run draws once: its font caches go now, so that leak checkers see a clean exit.
+    render_->release_font_caches();
+    for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
+    if (summary.pages.empty()) {
+      note(name_ + ": no page: the stream puts nothing on paper; no job was sent");
+      document->clear();
+      return true;
+    }
+    if (document->empty()) {
+      *reason = "the pages could not be drawn; nothing was printed and nothing was kept";
+      return false;
+    }
+    return true;
+  }
+
+  // Finds the printer or queue and asks what it takes.
   bool Ask(Failure* failure) {
     std::string message;
     cups_ = LoadCupsLibrary(&message);
     if (cups_ == nullptr) {
-      *failure = {PrinterStatus::kIoError, message};
+      *failure = {PrinterStatus::kIoError, message, "", false};
       return false;
     }
     const CupsLibrary& cups = *cups_;
+    if (kind_ != Kind::kPrinter) endpoint_ = SchedulerEndpoint(cups, server_);
     Connection connection(cups, timeout_ms_);
-    if (cups_queue_) {
-      endpoint_.host = cups.cupsServer();
-      endpoint_.port = cups.ippPort();
+    if (!connection.Open(endpoint_, failure)) return false;
+    if (kind_ == Kind::kPrinter) {
+      if (!AskFacts(cups, connection, endpoint_, &facts_, failure)) return false;
+    } else {
+      FoundQueue found;
+      if (!FindQueue(cups, connection, queue_, &endpoint_, &found, failure)) return false;
+      queue_ = std::move(found.name);
+      options_ = std::move(found.options);
+      facts_ = std::move(found.facts);
     }
-    if (!connection.Open(endpoint_, failure)) {
-      if (cups_queue_) {
-        failure->reason = "the CUPS scheduler at " + endpoint_.host + " cannot be reached";
-      }
-      return false;
-    }
-    if (cups_queue_ && !FindQueue(connection, failure)) return false;
-    if (cups_queue_) {
-      endpoint_.resource = "/printers/" + queue_;
-      endpoint_.uri = "ipp://localhost/printers/" + queue_;
-    }
-    ipp_t* request = NewRequest(cups, IPP_OP_GET_PRINTER_ATTRIBUTES, endpoint_.uri);
-    cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                       static_cast<int>(std::size(kWantedAttributes)), nullptr, kWantedAttributes);
-    ipp_t* response = cups.cupsDoRequest(connection.http(), request, endpoint_.resource.c_str());
-    if (!Succeeded(cups, response)) {
-      *failure = connection.Explain(response);
-      cups.ippDelete(response);
-      return false;
-    }
-    facts_ = FactsOf(cups, response);
-    cups.ippDelete(response);
     if (!facts_.accepting) {
-      failure->reason = "the printer does not accept jobs" +
-                        (facts_.state_message.empty() ? "" : " (" + facts_.state_message + ")");
+      failure->reason = DoesNotAcceptJobs(endpoint_, queue_, facts_.state_message);
       return false;
     }
-    if (!ChooseJobFormat(facts_, cups_queue_, &format_, &failure->reason)) return false;
+    if (kind_ == Kind::kRawQueue) {
+      format_ = {CUPS_FORMAT_RAW};
+      return true;
+    }
+    if (!ChooseJobFormat(facts_, kind_ == Kind::kDrawnQueue, &format_, &failure->reason)) {
+      return false;
+    }
     if (format_.mime == kPclFormat) return true;
     render_ = LoadRenderModule(&failure->reason);
     return render_ != nullptr;
   }
 
-  // The queue (QUEUE, QUEUE/INSTANCE, or empty for the default) as lpoptions and the
-  // scheduler describe it: its name and the user's options for it.
-  bool FindQueue(Connection& connection, Failure* failure) {
-    const CupsLibrary& cups = *cups_;
-    const size_t slash = queue_.find('/');
-    const std::string name = queue_.substr(0, slash);
-    const std::string instance = slash == std::string::npos ? "" : queue_.substr(slash + 1);
-    cups_dest_t* dest =
-        cups.cupsGetNamedDest(connection.http(), name.empty() ? nullptr : name.c_str(),
-                              instance.empty() ? nullptr : instance.c_str());
-    if (dest == nullptr) {
-      *failure = connection.Explain(nullptr);
-      if (failure->status != PrinterStatus::kTimeout) {
-        failure->reason = name.empty() ? "there is no default queue" : "there is no such queue";
-      }
-      return false;
-    }
-    queue_ = dest->name;
-    for (int i = 0; i < dest->num_options; ++i) {
-      options_.emplace_back(dest->options[i].name, dest->options[i].value);
-    }
-    cups.cupsFreeDests(1, dest);
-    return true;
-  }
-
-  bool Send(const std::string& document, int* job_id, Failure* failure) {
-    const CupsLibrary& cups = *cups_;
-    Connection connection(cups, timeout_ms_);
-    if (!connection.Open(endpoint_, failure)) return false;
-    ipp_t* request = NewRequest(cups, IPP_OP_PRINT_JOB, endpoint_.uri);
-    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
-                      title_.c_str());
-    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-                      format_.mime.c_str());
-    if (!options_.empty()) {
-      std::vector<cups_option_t> options;
-      for (auto& [name, value] : options_) options.push_back({name.data(), value.data()});
-      // Only the job's own attributes (copies, media, sides...): the document's format is ours.
-      cups.cupsEncodeOptions2(request, static_cast<int>(options.size()), options.data(),
-                              IPP_TAG_JOB);
-    }
-    // The length is the whole body: the request's own encoding and the document after it.
-    http_status_t status =
-        cups.cupsSendRequest(connection.http(), request, endpoint_.resource.c_str(),
-                             cups.ippLength(request) + document.size());
-    for (size_t done = 0; status == HTTP_STATUS_CONTINUE && done < document.size();
-         done += kChunk) {
-      connection.Restart();
-      status = cups.cupsWriteRequestData(connection.http(), document.data() + done,
-                                         std::min(kChunk, document.size() - done));
-    }
-    cups.ippDelete(request);
-    connection.Restart();
-    ipp_t* response = status == HTTP_STATUS_CONTINUE
-                          ? cups.cupsGetResponse(connection.http(), endpoint_.resource.c_str())
-                          : nullptr;
-    const bool accepted = Succeeded(cups, response);
-    if (accepted) {
-      ipp_attribute_t* id = cups.ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
-      *job_id = id != nullptr ? cups.ippGetInteger(id, 0) : 0;
-    } else {
-      *failure = connection.Explain(response, status);
-    }
-    cups.ippDelete(response);
-    return accepted;
-  }
-
+  Kind kind_;
   std::string name_;
-  std::string queue_;
+  std::string queue_;  // a queue as named, then its own name once found
   Endpoint endpoint_;
-  bool cups_queue_;
+  std::string server_;  // a queue's scheduler when not the one the system uses
   std::string title_;
   RenderSettings settings_;
   int timeout_ms_;
   const CupsLibrary* cups_ = nullptr;
   const render::RenderModule* render_ = nullptr;
-  std::vector<std::pair<std::string, std::string>> options_;  // a CUPS queue's, from lpoptions
+  std::vector<std::pair<std::string, std::string>> options_;  // a queue's, from lpoptions
   PrinterFacts facts_;
   JobFormat format_;
 };
 
 }  // namespace
 
+bool HaveCups() { return true; }
+
 std::unique_ptr<JobDestination> MakeIppDestination(std::string name, IppAddress address,
                                                    std::string title, RenderSettings settings,
                                                    int timeout_ms) {
-  Endpoint endpoint{address.host, address.port, address.tls, address.resource, address.uri};
-  return std::make_unique<IppDestination>(std::move(name), "", std::move(endpoint), false,
-                                          std::move(title), std::move(settings), timeout_ms);
+  Endpoint endpoint;
+  endpoint.host = address.host;
+  endpoint.port = address.port;
+  endpoint.encryption = address.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
+  endpoint.resource = address.resource;
+  endpoint.uri = address.uri;
+  return std::make_unique<IppDestination>(Kind::kPrinter, std::move(name), "", std::move(endpoint),
+                                          "", std::move(title), std::move(settings), timeout_ms);
 }
 
 std::unique_ptr<JobDestination> MakeCupsPdfDestination(std::string queue, std::string title,
                                                        RenderSettings settings, int timeout_ms) {
   std::string name = "cups-pdf:" + queue;
-  return std::make_unique<IppDestination>(std::move(name), std::move(queue), Endpoint{}, true,
-                                          std::move(title), std::move(settings), timeout_ms);
+  return std::make_unique<IppDestination>(Kind::kDrawnQueue, std::move(name), std::move(queue),
+                                          Endpoint{}, "", std::move(title), std::move(settings),
+                                          timeout_ms);
+}
+
+std::unique_ptr<JobDestination> MakeCupsRawDestination(std::string queue, std::string title,
+                                                       std::string server, int timeout_ms) {
+  std::string name = queue.empty() ? "cups: (the default queue)" : "cups:" + queue;
+  return std::make_unique<IppDestination>(Kind::kRawQueue, std::move(name), std::move(queue),
+                                          Endpoint{}, std::move(server), std::move(title),
+                                          RenderSettings{}, timeout_ms);
 }
 
 }  // namespace talven::printers

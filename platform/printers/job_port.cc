@@ -1,6 +1,12 @@
 #include "platform/printers/job_port.h"
 
+#include <cstdio>
+
 namespace talven::printers {
+
+void WriteNoteToStandardError(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 JobPort::JobPort(std::unique_ptr<JobDestination> destination, NoteLine note)
     : destination_(std::move(destination)), note_(std::move(note)) {}

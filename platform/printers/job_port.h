@@ -9,11 +9,14 @@
 
 namespace talven::printers {
 
-/// A printer that takes the run's printer bytes as one document when the program ends: a PDF
-/// file, a driverless printer, a CUPS queue that converts what it gets.
 /// Writes one line for the user (standard error).
 using NoteLine = std::function<void(const std::string&)>;
 
+/// The NoteLine of the programs: the line and a newline on standard error.
+void WriteNoteToStandardError(const std::string& line);
+
+/// A printer that takes the run's printer bytes as one document when the program ends: a PDF
+/// file, a driverless printer, a CUPS queue that converts what it gets or takes it raw.
 class JobDestination {
  public:
   virtual ~JobDestination() = default;

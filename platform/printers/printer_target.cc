@@ -8,13 +8,43 @@
 #include "platform/printers/cups_port.h"
 #include "platform/printers/device_port.h"
 #include "platform/printers/file_port.h"
+#include "platform/printers/ipp_printer.h"
+#include "platform/printers/pdf_target.h"
 #include "platform/printers/rendering_targets.h"
 #include "platform/printers/socket_port.h"
 
 namespace talven::printers {
 namespace {
 
-constexpr std::string_view kCupsScheme = "cups:";
+// What a form is given to check and to make its port.
+struct TargetRequest {
+  const std::string& value;   // the whole setting, its scheme in lower case
+  std::string_view argument;  // what follows the scheme's colon; for a path, the path
+  const std::string& job_title;
+  terminal::WaitNotice* wait_notice;
+};
+
+// One form of TALVEN_PRINTER: one row of the table below, from which the port, --help, the
+// manual pages and the check at start all come.
+struct TargetForm {
+  // The URI scheme in lower case, without its colon; empty for a form of path.
+  std::string_view scheme = {};
+  // For a form of path: whether the path is of this form.
+  bool (*is_path_of_form)(const std::string& path) = nullptr;
+  // Available only in a build with CUPS.
+  bool needs_cups = false;
+  // Checks the value at start, before the dialogue; false with `*why`. Null: every value of
+  // the form will do.
+  bool (*check)(const TargetRequest& request, std::string* why) = nullptr;
+  // Makes the port of a checked value; null with `*why` when a setting it reads is not usable.
+  std::unique_ptr<PrinterPort> (*make)(const TargetRequest& request, std::string* why) = nullptr;
+  // The form as --help and the message for an unknown scheme write it.
+  std::string_view usage = {};
+  // What --help says of it, its lines separated by \n; empty when another form's lines say it.
+  std::string_view help = {};
+  // Its entry in the manual pages (man macros); empty when another form's entry says it.
+  std::string_view manual = {};
+};
 
 // The device names of the printer drivers, whose files come and go with the printer.
 bool IsPrinterDeviceName(std::string_view path) {
@@ -36,72 +66,313 @@ bool IsDevice(const std::string& path) {
   return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
 }
 
-// Each form of TALVEN_PRINTER: its prefix and how its port is made from the whole value.
-struct TargetForm {
-  std::string_view prefix;
-  std::unique_ptr<PrinterPort> (*make)(const std::string& value, const std::string& job_title,
-                                       std::string* why);
-};
+bool IsFile(const std::string& path) { return !IsDevice(path); }
 
-std::unique_ptr<PrinterPort> MakeSocket(const std::string& value, const std::string&,
-                                        std::string* why) {
+std::unique_ptr<PrinterPort> MakeFile(const TargetRequest& request, std::string*) {
+  return std::make_unique<FilePort>(request.value, request.wait_notice);
+}
+
+std::unique_ptr<PrinterPort> MakeDevice(const TargetRequest& request, std::string*) {
+  return std::make_unique<DevicePort>(request.value);
+}
+
+bool CheckSocket(const TargetRequest& request, std::string* why) {
   SocketTarget socket_target;
-  if (!ParseSocketTarget(value, &socket_target, why)) return nullptr;
+  return ParseSocketTarget(request.value, &socket_target, why);
+}
+
+std::unique_ptr<PrinterPort> MakeSocket(const TargetRequest& request, std::string* why) {
+  SocketTarget socket_target;
+  if (!ParseSocketTarget(request.value, &socket_target, why)) return nullptr;
   return std::make_unique<SocketPort>(socket_target);
 }
 
-std::unique_ptr<PrinterPort> MakeCups(const std::string& value, const std::string& job_title,
-                                      std::string* why) {
-  if (!HaveCups()) {
-    *why = "these programs were built without CUPS";
-    return nullptr;
-  }
-  std::string queue = value.substr(kCupsScheme.size());
-  if (!CheckCupsQueueName(queue, why)) return nullptr;
-  return std::make_unique<CupsPort>(queue, job_title, MakeCupsQueue());
+bool CheckQueue(const TargetRequest& request, std::string* why) {
+  return CheckCupsQueueName(request.argument, why);
 }
 
+std::unique_ptr<PrinterPort> MakeCups(const TargetRequest& request, std::string*) {
+  return std::make_unique<CupsPort>(std::string(request.argument), request.job_title,
+                                    MakeCupsQueue());
+}
+
+bool CheckPdf(const TargetRequest& request, std::string* why) {
+  if (!request.argument.empty()) return true;
+  *why = "the PDF file's name is missing (pdf:FILE)";
+  return false;
+}
+
+std::unique_ptr<PrinterPort> MakePdf(const TargetRequest& request, std::string* why) {
+  RenderSettings settings;
+  if (!ReadRenderSettings(&settings, why)) return nullptr;
+  return MakeRenderingPort(MakePdfDestination(std::string(request.argument), std::move(settings)));
+}
+
+bool CheckIpp(const TargetRequest& request, std::string* why) {
+  IppAddress address;
+  return ParseIppAddress(request.value, &address, why);
+}
+
+std::unique_ptr<PrinterPort> MakeIpp(const TargetRequest& request, std::string* why) {
+  IppAddress address;
+  RenderSettings settings;
+  if (!ParseIppAddress(request.value, &address, why) || !ReadRenderSettings(&settings, why)) {
+    return nullptr;
+  }
+  return MakeRenderingPort(MakeIppDestination(request.value, std::move(address), request.job_title,
+                                              std::move(settings)));
+}
+
+std::unique_ptr<PrinterPort> MakeCupsPdf(const TargetRequest& request, std::string* why) {
+  RenderSettings settings;
+  if (!ReadRenderSettings(&settings, why)) return nullptr;
+  return MakeRenderingPort(MakeCupsPdfDestination(std::string(request.argument), request.job_title,
+                                                  std::move(settings)));
+}
+
+// The forms in the order --help and the manual pages list them.
 constexpr TargetForm kTargetForms[] = {
-    {"socket:", MakeSocket},
-    {kCupsScheme, MakeCups},
+    {.is_path_of_form = IsFile,
+     .make = MakeFile,
+     .usage = "a file path",
+     .help = "the bytes are appended",
+     .manual = R"man(.TP
+.I path
+A file: each run appends its bytes to it, so that the output of several
+programs follows one another as it would on paper.
+)man"},
+    {.is_path_of_form = IsDevice,
+     .make = MakeDevice,
+     .usage = "/dev/usb/lp0",
+     .help = "a USB printer (or /dev/lp0, the\n"
+             "first parallel port)",
+     .manual = R"man(.TP
+.BR /dev/usb/lp0 " (" /dev/usb/lp1 ", ...)"
+A printer on a USB port.
+Any character device or FIFO is written as a printer device, and so is a
+missing
+.BI /dev/lp N
+or
+.BI /dev/usb/lp N
+(a printer that is switched off); any other path, also under
+.IR /dev/ ,
+is a file.
+The device belongs to the group
+.BR lp .
+.TP
+.B /dev/lp0
+A printer on the first parallel port (the kernel module
+.B lp
+must be loaded).
+)man"},
+    {.scheme = "socket",
+     .check = CheckSocket,
+     .make = MakeSocket,
+     .usage = "socket://HOST[:PORT]",
+     .help = "a network printer's raw port\n"
+             "(9100 when no port is given)",
+     .manual = R"man(.TP
+.BI socket:// HOST\fR[\fB:\fIPORT\fR]
+A network printer's raw port, 9100 unless
+.I PORT
+is given.
+An IPv6 address goes in brackets:
+.BR socket://[fe80::1%eth0] .
+)man"},
+    {.scheme = "cups",
+     .needs_cups = true,
+     .check = CheckQueue,
+     .make = MakeCups,
+     .usage = "cups:QUEUE",
+     .help = "a CUPS print queue, the job sent when the\n"
+             "program ends (cups: the default queue,\n"
+             "cups:QUEUE/INSTANCE an lpoptions instance)",
+     .manual = R"man(.TP
+.BI cups: QUEUE\fR,\fP " " cups:
+A CUPS print queue, or the default queue.
+The bytes are handed to CUPS as one raw job when the program ends, so the
+queue must lead to a printer that understands the DeskJet's PCL.
+It needs the library libcups2 and a CUPS scheduler, local or named by
+.BR CUPS_SERVER .
+A job that CUPS refuses is reported on standard error, with exit status 1.
+)man"},
+    {.scheme = "pdf",
+     .check = CheckPdf,
+     .make = MakePdf,
+     .usage = "pdf:FILE",
+     .help = "the pages drawn as talven-preview draws\n"
+             "them, one PDF document per run",
+     .manual = R"man(.TP
+.BI pdf: FILE
+The run's printer output drawn as a PDF document, the pages that
+.BR talven\-preview (1)
+would draw; the file is replaced only when it is complete.
+Soft fonts are drawn as the font map says (see
+.BR TALVEN_FONTS ).
+)man"},
+    {.scheme = "ipp",
+     .needs_cups = true,
+     .check = CheckIpp,
+     .make = MakeIpp,
+     .usage = "ipp://HOST[:PORT]/PATH",
+     .help = "a driverless (IPP) printer, ipps://\n"
+             "over TLS: PCL when it takes it, else\n"
+             "the drawn pages as PDF or PWG raster",
+     .manual = R"man(.TP
+.BI ipp:// HOST\fR[\fB:\fIPORT\fR]\fB/\fIPATH\fR,\fP " " ipps:// ...
+A network printer spoken to over IPP (a driverless printer).
+When it takes the DeskJet's PCL, the bytes go unchanged; otherwise the pages
+are drawn and sent as PDF or PWG raster, whichever it takes.
+One job per run, named after the program; its job id is written on
+standard error.
+)man"},
+    // Said with ipp://.
+    {.scheme = "ipps",
+     .needs_cups = true,
+     .check = CheckIpp,
+     .make = MakeIpp,
+     .usage = "ipps://HOST[:PORT]/PATH"},
+    {.scheme = "cups-pdf",
+     .needs_cups = true,
+     .check = CheckQueue,
+     .make = MakeCupsPdf,
+     .usage = "cups-pdf:QUEUE",
+     .help = "the drawn pages as PDF to a CUPS queue\n"
+             "(cups-pdf: the default queue)",
+     .manual = R"man(.TP
+.BI cups\-pdf: QUEUE
+A CUPS queue that is given the drawn pages as PDF, for a queue that converts
+PDF for its printer (a queue made with
+.BR "lpadmin \-m everywhere" ,
+for one).
+Soft fonts are drawn as the font map says (see
+.BR TALVEN_FONTS ).
+)man"},
 };
+
+// Each row is whole: a scheme in lower case or a test of the path, a port, a usage, and lines
+// of --help exactly when it has an entry in the manual.
+constexpr bool EachFormIsWhole() {
+  for (const TargetForm& form : kTargetForms) {
+    for (char c : form.scheme) {
+      if (c >= 'A' && c <= 'Z') return false;
+    }
+    if (form.scheme.empty() == !form.is_path_of_form || !form.make || form.usage.empty() ||
+        form.help.empty() != form.manual.empty()) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(EachFormIsWhole(), "a row of kTargetForms lacks a part");
+
+bool Available(const TargetForm& form) { return !form.needs_cups || HaveCups(); }
+
+// The length of the URI scheme (RFC 3986: a letter, then letters, digits, "+", "-" and ".")
+// that `value` begins with when a colon follows it; 0 when the value is a path.
+size_t SchemeLength(std::string_view value) {
+  const auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (value.empty() || !is_alpha(value[0])) return 0;
+  size_t length = 1;
+  while (length < value.size() &&
+         (is_alpha(value[length]) || (value[length] >= '0' && value[length] <= '9') ||
+          value[length] == '+' || value[length] == '-' || value[length] == '.')) {
+    ++length;
+  }
+  return length < value.size() && value[length] == ':' ? length : 0;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// Why a value whose scheme no form has is refused: the forms there are, and for a file name how
+// to write it as one.
+std::string UnknownScheme(const std::string& value, size_t scheme_length) {
+  std::string why = value.substr(0, scheme_length + 1) + " is not a kind of printer; the forms are";
+  std::string_view separator = " ";
+  for (const TargetForm& form : kTargetForms) {
+    if (!Available(form)) continue;
+    why += separator;
+    why += form.usage;
+    separator = ", ";
+  }
+  if (value.find('/') == std::string::npos) why += " (./" + value + " for a file of that name)";
+  return why;
+}
 
 }  // namespace
 
 std::unique_ptr<PrinterPort> MakePrinterPort(const char* target, const std::string& job_title,
                                              terminal::WaitNotice* wait_notice,
                                              std::string* error) {
-  std::string value = (target && *target) ? target : kDefaultPrinterFile;
-  if (IsRenderingTarget(value)) return MakeRenderingPort(value, job_title, error);
+  const std::string given = (target && *target) ? target : kDefaultPrinterFile;
+  const size_t scheme_length = SchemeLength(given);
+  const std::string scheme = Lower(std::string_view(given).substr(0, scheme_length));
+  const std::string value = scheme + given.substr(scheme_length);
+  const TargetForm* chosen = nullptr;
   for (const TargetForm& form : kTargetForms) {
-    if (value.rfind(form.prefix, 0) != 0) continue;
-    std::string why;
-    std::unique_ptr<PrinterPort> port = form.make(value, job_title, &why);
-    if (!port) *error = "TALVEN_PRINTER=" + value + ": " + why;
-    return port;
+    if (scheme_length > 0 ? form.scheme == scheme
+                          : form.scheme.empty() && form.is_path_of_form(value)) {
+      chosen = &form;
+      break;
+    }
   }
-  if (IsDevice(value)) return std::make_unique<DevicePort>(value);
-  return std::make_unique<FilePort>(value, wait_notice);
+  std::string why;
+  std::unique_ptr<PrinterPort> port;
+  const TargetRequest request{value,
+                              std::string_view(value).substr(scheme_length + (scheme_length > 0)),
+                              job_title, wait_notice};
+  if (!chosen) {
+    why = UnknownScheme(given, scheme_length);
+  } else if (!Available(*chosen)) {
+    why = "these programs were built without CUPS";
+  } else if (!chosen->check || chosen->check(request, &why)) {
+    port = chosen->make(request, &why);
+  }
+  if (!port) *error = "TALVEN_PRINTER=" + given + ": " + why;
+  return port;
 }
 
 std::string PrinterTargetHelp() {
+  constexpr size_t kIndent = 20;  // the forms' column
+  constexpr size_t kColumn = 41;  // their description's
   std::string help =
       std::string("  TALVEN_PRINTER  where the printer output goes (default: the file ") +
       kDefaultPrinterFile +
       " in the\n"
-      "                  current directory):\n"
-      "                    a file path          the bytes are appended\n"
-      "                    /dev/usb/lp0         a USB printer (or /dev/lp0, the\n"
-      "                                         first parallel port)\n"
-      "                    socket://HOST[:PORT] a network printer's raw port\n"
-      "                                         (9100 when no port is given)\n";
-  if (HaveCups()) {
-    help +=
-        "                    cups:QUEUE           a CUPS print queue, the job sent when the\n"
-        "                                         program ends (cups: the default queue,\n"
-        "                                         cups:QUEUE/INSTANCE an lpoptions instance)\n";
+      "                  current directory):\n";
+  for (const TargetForm& form : kTargetForms) {
+    if (!Available(form) || form.help.empty()) continue;
+    std::string line = std::string(kIndent, ' ') + std::string(form.usage);
+    // A form that reaches the description's column is set off from it by two blanks.
+    line.resize(line.size() < kColumn ? kColumn : line.size() + 2, ' ');
+    std::string_view text = form.help;
+    for (;;) {
+      const size_t end = text.find('\n');
+      help += line + std::string(text.substr(0, end)) + "\n";
+      if (end == std::string_view::npos) break;
+      text.remove_prefix(end + 1);
+      line.assign(kColumn, ' ');
+    }
   }
-  return help + RenderingTargetHelp();
+  // Read by the forms that draw the pages; pdf: is in every build.
+  help +=
+      "  TALVEN_FONTS    the font map for drawing soft fonts (default:\n"
+      "                  $XDG_CONFIG_HOME/talven/fonts.map, ~/.config/talven/fonts.map)\n";
+  return help;
+}
+
+std::string PrinterTargetManual(bool every_target) {
+  std::string manual;
+  for (const TargetForm& form : kTargetForms) {
+    if (every_target || Available(form)) manual += form.manual;
+  }
+  return manual;
 }
 
 }  // namespace talven::printers

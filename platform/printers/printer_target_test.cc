@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -18,7 +19,9 @@
 #include "platform/printers/cups_port.h"
 #include "platform/printers/device_port.h"
 #include "platform/printers/file_port.h"
+#include "platform/printers/job_port.h"
 #include "platform/printers/socket_port.h"
+#include "testing/fake_ipp_server.h"
 #include "testing/loopback_listener.h"
 #include "testing/program_harness.h"
 
@@ -48,7 +51,13 @@ TEST(PrinterTarget, EachFormChoosesItsPort) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_NE(dynamic_cast<DevicePort*>(port(fifo.c_str()).get()), nullptr);
   EXPECT_NE(dynamic_cast<SocketPort*>(port("socket://printer").get()), nullptr);
+  EXPECT_NE(dynamic_cast<SocketPort*>(port("Socket://printer").get()), nullptr);
+  EXPECT_NE(dynamic_cast<JobPort*>(port("pdf:out.pdf").get()), nullptr);
   if (HaveCups()) {
+    EXPECT_NE(dynamic_cast<JobPort*>(port("ipp://printer").get()), nullptr);
+    EXPECT_NE(dynamic_cast<JobPort*>(port("IPPS://printer/ipp/print").get()), nullptr);
+    EXPECT_NE(dynamic_cast<JobPort*>(port("cups-pdf:Office").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CupsPort*>(port("CUPS:DeskJet").get()), nullptr);
     EXPECT_NE(dynamic_cast<CupsPort*>(port("cups:").get()), nullptr);
     EXPECT_NE(dynamic_cast<CupsPort*>(port("cups:DeskJet").get()), nullptr);
     EXPECT_NE(dynamic_cast<CupsPort*>(port("cups:DeskJet/draft").get()), nullptr);
@@ -65,15 +74,123 @@ TEST(PrinterTarget, EachFormChoosesItsPort) {
             "TALVEN_PRINTER=socket://printer:99999: the port is not a number from 1 to 65535");
 }
 
-TEST(PrinterTarget, HelpOfTheProgramsListsTheTargets) {
+// The settings as the README's Settings table documents them: a wrong or missing row of the
+// table of targets shows here.
+TEST(PrinterTarget, HelpDescribesTheSettingsAndEachForm) {
   testing::ScopedTempDir dir;
   auto help = testing::RunExecutable("VELDRA3 --help", "", dir);
-  EXPECT_EQ(help.status, 0);
-  for (const char* form : {"TALVEN_PRINTER", "/dev/usb/lp0", "/dev/lp0", "socket://HOST[:PORT]"}) {
-    EXPECT_NE(help.out.find(form), std::string::npos) << form;
+  ASSERT_EQ(help.status, 0);
+  const std::string cups_queue =
+      "                    cups:QUEUE           a CUPS print queue, the job sent when the\n"
+      "                                         program ends (cups: the default queue,\n"
+      "                                         cups:QUEUE/INSTANCE an lpoptions instance)\n";
+  const std::string driverless =
+      "                    ipp://HOST[:PORT]/PATH  a driverless (IPP) printer, ipps://\n"
+      "                                         over TLS: PCL when it takes it, else\n"
+      "                                         the drawn pages as PDF or PWG raster\n"
+      "                    cups-pdf:QUEUE       the drawn pages as PDF to a CUPS queue\n"
+      "                                         (cups-pdf: the default queue)\n";
+  const std::string expected =
+      "Settings (environment variables):\n"
+      "  TALVEN_PRINTER  where the printer output goes (default: the file LPT1.PRN in the\n"
+      "                  current directory):\n"
+      "                    a file path          the bytes are appended\n"
+      "                    /dev/usb/lp0         a USB printer (or /dev/lp0, the\n"
+      "                                         first parallel port)\n"
+      "                    socket://HOST[:PORT] a network printer's raw port\n"
+      "                                         (9100 when no port is given)\n" +
+      (HaveCups() ? cups_queue : "") +
+      "                    pdf:FILE             the pages drawn as talven-preview draws\n"
+      "                                         them, one PDF document per run\n" +
+      (HaveCups() ? driverless : "") +
+      "  TALVEN_FONTS    the font map for drawing soft fonts (default:\n"
+      "                  $XDG_CONFIG_HOME/talven/fonts.map, ~/.config/talven/fonts.map)\n"
+      "  TALVEN_DRIVE_B  the directory that stands for drive B: (default: the current\n"
+      "                  directory).\n"
+      "\n"
+      "The manual: man VELDRA3; the whole suite: man talven.\n";
+  const size_t settings = help.out.find("Settings (environment variables):\n");
+  ASSERT_NE(settings, std::string::npos) << help.out;
+  EXPECT_EQ(help.out.substr(settings, expected.size()), expected);
+}
+
+// Given a setting, then the program either prints where it says (status 0, the file named
+// `printed` made) or stops before the dialogue: status 2, a message that begins as given,
+// nothing on the screen and no file made.
+TEST(PrinterTarget, EachSettingIsAcceptedOrRefusedAtStart) {
+  const std::string forms =
+      HaveCups() ? "a file path, /dev/usb/lp0, socket://HOST[:PORT], cups:QUEUE, pdf:FILE, "
+                   "ipp://HOST[:PORT]/PATH, ipps://HOST[:PORT]/PATH, cups-pdf:QUEUE"
+                 : "a file path, /dev/usb/lp0, socket://HOST[:PORT], pdf:FILE";
+  const std::string no_cups = "these programs were built without CUPS";
+  struct Case {
+    std::string setting;
+    std::string printed;  // accepted: the file it prints to ("" for none)
+    std::string message;  // refused: the start of the message after "TALVEN_PRINTER=SETTING: "
+  };
+  const Case cases[] = {
+      {"", "LPT1.PRN", ""},
+      {"LPT1.PRN", "LPT1.PRN", ""},
+      {"out.prn", "out.prn", ""},
+      {"./a:b", "a:b", ""},
+      {"/dev/null", "", ""},
+      {"PDF:out.pdf", "out.pdf", ""},
+      {"Pdf:", "", "the PDF file's name is missing (pdf:FILE)"},
+      {"cups-pfd:Office", "",
+       "cups-pfd: is not a kind of printer; the forms are " + forms +
+           " (./cups-pfd:Office for a file of that name)"},
+      {"LPT1:", "", "LPT1: is not a kind of printer; the forms are " + forms + " (./LPT1: "},
+      {"C:\\OUT.PRN", "", "C: is not a kind of printer; the forms are "},
+      {"sokcet://printer.example:9100", "",
+       "sokcet: is not a kind of printer; the forms are " + forms + "\n"},
+      {"dnssd://Office._ipp._tcp.local/", "", "dnssd: is not a kind of printer"},
+      {"usb://HP/DeskJet%20500", "", "usb: is not a kind of printer"},
+      {"lpd://printer/queue", "", "lpd: is not a kind of printer"},
+      {"http://printer:631/ipp/print", "", "http: is not a kind of printer"},
+      {"SOCKET://", "", "no host name"},
+      {"socket:printer", "", "a network printer is written socket://HOST"},
+      {"CUPS:Desk Jet", "", HaveCups() ? "a queue name has no blanks" : no_cups},
+      {"IPP://", "", HaveCups() ? "the printer's host name is missing" : no_cups},
+      {"ipp:printer", "", HaveCups() ? "an IPP printer is written ipp://" : no_cups},
+      {"Cups-Pdf:a/b/c", "", HaveCups() ? "a queue instance is written" : no_cups},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    auto run = RunWithPrinter("VELDRA3", c.setting, "12\r", dir);
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name[0] != '.') made.push_back(name);  // not the run's .stdin, .stdout, .stderr
+    }
+    if (c.message.empty()) {
+      EXPECT_EQ(run.status, 0) << c.setting << ": " << run.err;
+      EXPECT_EQ(made, c.printed.empty() ? std::vector<std::string>{}
+                                        : std::vector<std::string>{c.printed})
+          << c.setting;
+    } else {
+      EXPECT_EQ(run.status, 2) << c.setting;
+      EXPECT_EQ(run.out, "") << c.setting;
+      EXPECT_EQ(run.err.rfind("TALVEN_PRINTER=" + c.setting + ": " + c.message, 0), 0u) << run.err;
+      EXPECT_EQ(made, std::vector<std::string>{}) << c.setting;
+    }
   }
-  EXPECT_EQ(help.out.find("cups:QUEUE") != std::string::npos, HaveCups());
-  EXPECT_NE(help.out.find(PrinterTargetHelp()), std::string::npos);
+}
+
+// Given a queue's scheme in capitals, then the job goes to that queue as with cups:.
+TEST(PrinterTarget, ASchemeIsReadInAnyCase) {
+  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+  ScopedTempDir dir;
+  ASSERT_EQ(RunWithPrinter("VELDRA3", "out.prn", "12\r", dir).status, 0);
+  testing::FakeIppServer spooler("RawDJ");
+  auto run =
+      RunWithPrinter("VELDRA3", "CUPS:RawDJ", "12\r", dir, {"CUPS_SERVER=" + spooler.address()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "request id is RawDJ-42 (1 file(s))\n");
+  std::string document = "<none>";
+  for (const auto& request : spooler.requests()) {
+    if (request.operation == 0x0006) document = request.document;  // Send-Document
+  }
+  EXPECT_TRUE(document == dir.ReadFile("out.prn")) << document.size();
 }
 
 TEST(PrinterTarget, ATargetThatNamesNoPrinterStopsBeforeTheDialogue) {

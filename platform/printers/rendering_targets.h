@@ -4,20 +4,18 @@
 #include <string>
 
 #include "common/printer_port.h"
+#include "platform/printers/job_port.h"
+#include "platform/printers/render_settings.h"
 
 namespace talven::printers {
 
-/// Whether a TALVEN_PRINTER value names a printer that takes whole documents: "pdf:FILE",
-/// "ipp://...", "ipps://..." or "cups-pdf:QUEUE".
-bool IsRenderingTarget(const std::string& target);
+/// The font map of the printers that draw pages, read from where the environment says
+/// (TALVEN_FONTS, else $XDG_CONFIG_HOME/talven/fonts.map); false with `*why` when it is not
+/// usable.
+bool ReadRenderSettings(RenderSettings* settings, std::string* why);
 
-/// The port for such a value, its font map read (TALVEN_FONTS, else
-/// $XDG_CONFIG_HOME/talven/fonts.map); null with `*error` when the value or the font map is
-/// not usable.
-std::unique_ptr<PrinterPort> MakeRenderingPort(const std::string& target,
-                                               const std::string& job_title, std::string* error);
-
-/// The lines of --help that describe these printers.
-std::string RenderingTargetHelp();
+/// The port of a printer that takes whole documents: the run's bytes go to `destination` when
+/// the program ends, and its lines for the user to standard error.
+std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination);
 
 }  // namespace talven::printers

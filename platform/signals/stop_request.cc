@@ -17,6 +17,9 @@ int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_signal = 0;
 volatile sig_atomic_t g_at_once = 0;
 void (*volatile g_last_resort)() = nullptr;
+// Run by the program itself, never by a handler.
+void (*g_wait_hook)(void*) = nullptr;
+void* g_wait_context = nullptr;
 
 void EndOnTheSpot(int signal_number) {
   if (void (*last_resort)() = g_last_resort) last_resort();
@@ -62,6 +65,12 @@ int StopWakeFd() { return g_pipe[0]; }
 
 void ThrowIfStopRequested() {
   if (int signal_number = g_signal) throw Interrupted(signal_number);
+  if (g_wait_hook) g_wait_hook(g_wait_context);
+}
+
+void SetWaitHook(void (*hook)(void* context), void* context) {
+  g_wait_hook = hook;
+  g_wait_context = context;
 }
 
 bool StopEndsWaits() { return g_signal != 0 && !g_at_once; }

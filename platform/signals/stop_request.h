@@ -22,8 +22,14 @@ int PendingStopSignal();
 /// A descriptor that becomes readable once a stop signal is noted (-1 before
 /// `InstallStopHandlers`). Never read from it: it stays readable.
 int StopWakeFd();
-/// Throws `Interrupted` when a stop signal has been noted.
+/// Throws `Interrupted` when a stop signal has been noted; else runs the wait hook, if one is
+/// set. Every wait calls it between its polls.
 void ThrowIfStopRequested();
+/// Sets the function that `ThrowIfStopRequested` runs with `context` (null for none): the
+/// terminal draws its screen afresh there when the program was continued or the window resized
+/// while the program waits for something else than a key (a printer that takes no bytes). The
+/// hook must not throw, and does nothing when there is nothing to draw.
+void SetWaitHook(void (*hook)(void* context), void* context);
 /// True when a wait is to give up for a stop: a stop signal was noted while the dialogue ran.
 /// Once the dialogue is over (`StopAtOnceFromNowOn`) the hand-over of the run's job is no wait
 /// that the stop that ended the dialogue may cut short: the job is still sent, as the file

@@ -28,12 +28,20 @@ class FrontEnd {
   virtual WaitNotice* wait_notice() { return nullptr; }
 };
 
-/// The front end for standard input and output: a plain stream of keys and a transcript.
+/// The front end for standard input and output: a plain stream of keys and a transcript, in the
+/// locale's character set where it goes to a terminal (else in UTF-8). A transcript on a
+/// terminal ends on a line of its own, so that what follows (a message, the shell's prompt)
+/// starts a line.
 std::unique_ptr<FrontEnd> MakeStreamFrontEnd();
 
 /// The terminal front end when standard input and output are a terminal that knows escape codes
-/// (TERM set and not "dumb"); the plain transcript with raw keys on a terminal that does not;
-/// else the stream one.
+/// (TERM set and not "dumb"), in light grey on black unless NO_COLOR is set and not empty; the
+/// plain transcript with raw keys on a terminal that does not; else the stream one. When the
+/// answers come from a terminal but standard output goes elsewhere, a note on standard error
+/// (a terminal) says where the questions went.
 std::unique_ptr<FrontEnd> MakeFrontEnd();
+
+/// True unless `no_color` (the NO_COLOR variable) is set and not empty.
+bool WantsColours(const char* no_color);
 
 }  // namespace talven::terminal

@@ -11,8 +11,6 @@ constexpr unsigned char kEscByte = 27;
 constexpr unsigned char kCtrlC = 3;
 constexpr int kLocalEscWaitMs = 100;
 constexpr int kRemoteEscWaitMs = 500;
-// The SS3 keys a terminal sends: arrows, Home, End, F1 to F4.
-constexpr std::string_view kSs3Finals = "ABCDHFPQRS";
 
 // The parts of a control sequence: parameter bytes, intermediate bytes, and the final byte
 // that ends it.
@@ -39,12 +37,7 @@ int ChooseEscWaitMs(const char* escdelay, bool remote) {
   return remote ? kRemoteEscWaitMs : kLocalEscWaitMs;
 }
 
-void KeyDecoder::SequenceKey(Key::Kind kind, std::vector<Key>& keys) {
-  if (!late_tail_) keys.push_back({kind});
-}
-
 void KeyDecoder::Ground(unsigned char byte, std::vector<Key>& keys) {
-  late_tail_ = false;
   bool after_cr = after_cr_;
   after_cr_ = byte == '\r';
   if (utf8_left_ > 0) {
@@ -84,37 +77,7 @@ void KeyDecoder::Ground(unsigned char byte, std::vector<Key>& keys) {
   }
 }
 
-// The first bytes of a read after the wait cut a sequence off: where they continue it, the
-// sequence is taken up again so that its tail is swallowed.
-void KeyDecoder::LateTail(std::string_view bytes) {
-  State late = late_;
-  late_ = State::kGround;
-  if (bytes.empty() || state_ != State::kGround) return;
-  late_tail_ = true;
-  auto first = static_cast<unsigned char>(bytes[0]);
-  switch (late) {
-    case State::kEsc:
-      if (first == '[') {
-        state_ = State::kEsc;  // the '[' then opens the sequence
-      } else if (first == 'O' && bytes.size() >= 2 &&
-                 kSs3Finals.find(bytes[1]) != std::string_view::npos) {
-        state_ = State::kEsc;
-      }
-      break;
-    case State::kCsi:
-    case State::kCsiWithParameters:
-    case State::kLinuxFunction:
-    case State::kSs3:
-      if (IsParameter(first) || IsIntermediate(first) || IsFinal(first)) state_ = late;
-      break;
-    case State::kGround:
-      break;
-  }
-  if (state_ == State::kGround) late_tail_ = false;
-}
-
 void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
-  LateTail(bytes);
   for (size_t i = 0; i < bytes.size(); ++i) {
     auto byte = static_cast<unsigned char>(bytes[i]);
     switch (state_) {
@@ -147,9 +110,8 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
         if (IsParameter(byte) || IsIntermediate(byte)) {
           state_ = State::kCsiWithParameters;
         } else if (IsFinal(byte)) {
-          if (byte == 'D' && state_ == State::kCsi) SequenceKey(Key::Kind::kLeft, keys);
+          if (byte == 'D' && state_ == State::kCsi) keys.push_back({Key::Kind::kLeft});
           state_ = State::kGround;
-          late_tail_ = false;
         } else {
           // Not part of a control sequence: the sequence is dropped and the byte is a key.
           state_ = State::kGround;
@@ -159,16 +121,14 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
       case State::kLinuxFunction:
         // F1 to F5 of the Linux console: ESC [ [ and a letter.
         state_ = State::kGround;
-        late_tail_ = false;
         if (!IsFinal(byte)) Ground(byte, keys);
         break;
       case State::kSs3:
         if (IsParameter(byte)) {
           state_ = State::kCsiWithParameters;  // a modified key: swallowed like a CSI one
         } else {
-          if (byte == 'D') SequenceKey(Key::Kind::kLeft, keys);
+          if (byte == 'D') keys.push_back({Key::Kind::kLeft});
           state_ = State::kGround;
-          late_tail_ = false;
         }
         break;
     }
@@ -176,8 +136,8 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
 }
 
 void KeyDecoder::Timeout(std::vector<Key>& keys) {
+  // What comes next is read afresh: a late tail is typed, as it is in any curses program.
   if (state_ == State::kEsc) keys.push_back({Key::Kind::kEsc});
-  late_ = state_;
   state_ = State::kGround;
 }
 

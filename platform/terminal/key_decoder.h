@@ -13,8 +13,9 @@ namespace talven::terminal {
 /// keys, CSI sequences with parameters, other SS3 keys, the Linux console's ESC [ [ A to E) are
 /// swallowed whole. An ESC that arrives in one read together with the key after it is that key
 /// typed with Alt (a meta key), which the line editor ignores; a lone ESC is the Esc key once
-/// nothing has followed it for the Esc wait (see `Timeout`). A sequence whose tail arrives only
-/// after the wait has its tail swallowed all the same: it never becomes typed characters.
+/// nothing has followed it for the Esc wait (see `Timeout`). Only a tail that comes within the
+/// wait joins the sequence: once the wait has run out, the bytes that follow are keys of their
+/// own, so "[HELLO]" typed after Esc is typed as it stands.
 /// Characters beyond ASCII (UTF-8 sequences, or in an 8-bit character set the bytes from 160)
 /// are ignored keys marked `printable`. Ctrl-C (byte 3, where the terminal does
 /// not make it a signal itself) is not a key but an interrupt. Sequences may be split over any
@@ -26,8 +27,8 @@ class KeyDecoder {
 
   /// Decodes the bytes of one read, appending the keys to `keys`.
   void Feed(std::string_view bytes, std::vector<Key>& keys);
-  /// The wait after an ESC or an unfinished sequence has run out: a lone ESC becomes the Esc
-  /// key, the start of a sequence is dropped.
+  /// The wait after an ESC or an unfinished sequence has run out with no byte read: a lone ESC
+  /// becomes the Esc key, the start of a sequence is dropped, and the next byte starts afresh.
   void Timeout(std::vector<Key>& keys);
   /// True while an ESC or an unfinished sequence waits for more bytes.
   bool waiting() const { return state_ != State::kGround; }
@@ -36,8 +37,6 @@ class KeyDecoder {
   /// Forgets an unfinished sequence (the keys typed ahead are being dropped).
   void Reset() {
     state_ = State::kGround;
-    late_ = State::kGround;
-    late_tail_ = false;
     after_cr_ = false;
     utf8_left_ = 0;
   }
@@ -46,13 +45,9 @@ class KeyDecoder {
   enum class State { kGround, kEsc, kCsi, kCsiWithParameters, kLinuxFunction, kSs3 };
 
   void Ground(unsigned char byte, std::vector<Key>& keys);
-  void SequenceKey(Key::Kind kind, std::vector<Key>& keys);
-  void LateTail(std::string_view bytes);
 
   bool utf8_;
   State state_ = State::kGround;
-  State late_ = State::kGround;  // the sequence the last wait cut off, for the next read
-  bool late_tail_ = false;       // the sequence now read is such a tail: it makes no key
   bool after_cr_ = false;
   int utf8_left_ = 0;  // continuation bytes still to come of a UTF-8 character
   bool interrupted_ = false;

@@ -112,15 +112,14 @@ TEST(KeyDecoder, CharactersOfAnEightBitTerminal) {
 TEST(KeyDecoder, LoneEscAfterTheWaitAndTailsThatComeLate) {
   EXPECT_EQ(Decode({"AB", "\x1b", "|", "C"}), "AB~C");
   EXPECT_EQ(Decode({"\x1b", "|", "\x1b", "|"}), "~~");
-  // The tail of a sequence after the wait is swallowed, never typed.
-  EXPECT_EQ(Decode({"AB", "\x1b", "|", "[D", "C"}), "AB~C");
-  EXPECT_EQ(Decode({"\x1b", "|", "OD", "x"}), "~x");
-  EXPECT_EQ(Decode({"\x1b", "|", "OK"}), "~OK");  // not an SS3 key: typed
-  EXPECT_EQ(Decode({"\x1b[", "|", "15~", "x"}), "x");
-  EXPECT_EQ(Decode({"\x1b[1", "|", "5~", "x"}), "x");
-  EXPECT_EQ(Decode({"\x1b[", "|", "D"}), "");
-  EXPECT_EQ(Decode({"\x1b[[", "|", "A", "x"}), "x");
-  EXPECT_EQ(Decode({"\x1b", "|", "a", "[D"}), "~a[D");  // only directly after the wait
+  // After the wait the bytes are keys of their own: Esc, then what was typed.
+  EXPECT_EQ(Decode({"AB", "\x1b", "|", "[D", "C"}), "AB~[DC");
+  EXPECT_EQ(Decode({"\x1b", "|", "[HELLO]"}), "~[HELLO]");
+  EXPECT_EQ(Decode({"\x1b", "|", "OD", "x"}), "~ODx");
+  EXPECT_EQ(Decode({"\x1b[", "|", "15~", "x"}), "15~x");
+  EXPECT_EQ(Decode({"\x1b[[", "|", "A", "x"}), "Ax");
+  // Within the wait the tail joins the sequence, over any number of reads.
+  EXPECT_EQ(Decode({"\x1b", "[", "D", "x"}), "<x");
   EXPECT_EQ(Decode({"\x1b[1;", "5", "D", "x"}), "x");
   EXPECT_EQ(Decode({"|", "a", "|"}), "a");  // a wait with nothing pending does nothing
 }

@@ -69,28 +69,47 @@ Key StreamKeySource::Next() {
   }
 }
 
-void TranscriptDisplay::Emit(std::string_view utf8) {
-  while (!utf8.empty()) {
-    ssize_t put = write(fd_, utf8.data(), utf8.size());
+void TranscriptDisplay::Emit(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t put = write(fd_, text.data(), text.size());
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;  // a closed transcript must not stop the program
-    utf8.remove_prefix(static_cast<size_t>(put));
+    text.remove_prefix(static_cast<size_t>(put));
   }
+}
+
+std::string TranscriptDisplay::Forms(std::string_view bytes) const {
+  if (!forms_) return GlyphsToUtf8(bytes);
+  std::string out;
+  for (char byte : bytes) out += (*forms_)[static_cast<unsigned char>(byte)];
+  return out;
 }
 
 void TranscriptDisplay::Flush() {
   if (pending_.empty()) return;
-  Emit(GlyphsToUtf8(pending_));
+  Emit(Forms(pending_));
+  written_ += pending_;
   pending_.clear();
+}
+
+void TranscriptDisplay::Rewrite() {
+  Flush();
+  Emit("\n" + Forms(written_));
+}
+
+void TranscriptDisplay::EndLine() {
+  if (!pending_.empty() || !written_.empty()) LineEnd(false);
 }
 
 void TranscriptDisplay::LineEnd(bool) {
   Flush();
+  written_.clear();
   Emit("\n");
 }
 
 void TranscriptDisplay::Clear() {
   Flush();
+  written_.clear();
   Emit("\f");
 }
 
@@ -98,6 +117,7 @@ void TranscriptDisplay::Erase() {
   if (!pending_.empty()) {
     pending_.pop_back();
   } else {
+    if (!written_.empty()) written_.pop_back();
     Emit("\b \b");  // the character has been written already: rub it out as a teletype does
   }
 }

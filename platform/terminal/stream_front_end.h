@@ -4,6 +4,7 @@
 
 #include "common/display.h"
 #include "common/keyboard.h"
+#include "platform/terminal/terminal_glyphs.h"
 
 namespace talven::terminal {
 
@@ -30,11 +31,14 @@ class StreamKeySource : public KeySource {
   size_t since_line_end_ = 0;
 };
 
-/// A plain UTF-8 transcript of what the screen shows: glyphs of code page 437 as Unicode, a line
-/// end as a newline, a clearing of the screen as a form feed.
+/// A plain transcript of what the screen shows: glyphs of code page 437 as Unicode in UTF-8 (or
+/// in the forms given, for a terminal of another character set), a line end as a newline, a
+/// clearing of the screen as a form feed.
 class TranscriptDisplay : public Display {
  public:
-  explicit TranscriptDisplay(int fd) : fd_(fd) {}
+  /// `forms`: the glyph forms of the terminal the transcript goes to (must outlive the
+  /// display); null for UTF-8.
+  explicit TranscriptDisplay(int fd, const GlyphForms* forms = nullptr) : fd_(fd), forms_(forms) {}
   ~TranscriptDisplay() override { Flush(); }
 
   void Glyph(uint8_t byte) override { pending_.push_back(static_cast<char>(byte)); }
@@ -44,12 +48,20 @@ class TranscriptDisplay : public Display {
   void Present(const class Screen&) override { Flush(); }
   /// Writes what is still held of the current line.
   void Flush();
+  /// Writes the current line again from its start, on a line of its own (after the program was
+  /// stopped and continued, when the shell has written below it).
+  void Rewrite();
+  /// Ends the current line when it holds anything.
+  void EndLine();
 
  private:
-  void Emit(std::string_view utf8);
+  void Emit(std::string_view text);
+  std::string Forms(std::string_view bytes) const;
 
   int fd_;
+  const GlyphForms* forms_;
   std::string pending_;  // bytes of the current line not written yet
+  std::string written_;  // bytes of the current line written already
 };
 
 }  // namespace talven::terminal

@@ -31,7 +31,7 @@ void TerminalSize(int fd, int* height, int* width) {
 }  // namespace
 
 TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const std::string& codeset,
-                                   int esc_wait_ms)
+                                   int esc_wait_ms, bool colours)
     : in_fd_(in_fd),
       out_fd_(out_fd),
       esc_wait_ms_(esc_wait_ms),
@@ -50,10 +50,11 @@ TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd, const std::string& cod
     row = std::min(row + 1, height - 1);
   }
   TerminalGeometry geometry = PlaceScreen(height, width, row, &start_row_);
-  renderer_.emplace(geometry, start_row_, &glyphs_);
+  renderer_.emplace(geometry, start_row_, &glyphs_, colours);
   Emit(renderer_->Start());
   Screen untouched(start_row_);
   guard_.SetExitCodes(renderer_->Finish(untouched));
+  signals::SetWaitHook(DrawInWait, this);
 }
 
 void TerminalFrontEnd::FindCursor(int* row, int* column, int* height, int* width) {
@@ -63,7 +64,8 @@ void TerminalFrontEnd::FindCursor(int* row, int* column, int* height, int* width
   *column = 0;
   Emit(kAskCursorPosition);
   std::string bytes;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorReportWaitMs);
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(std::max(kCursorReportWaitMs, esc_wait_ms_));
   for (;;) {
     if (TakeCursorReport(bytes, row, column)) break;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -97,10 +99,28 @@ void TerminalFrontEnd::Emit(std::string_view codes) {
 void TerminalFrontEnd::Draw(std::string_view after) {
   if (finished_ || !screen_) return;
   dirty_ = false;
-  std::string codes = renderer_->Render(*screen_);
+  std::string codes;
+  bool repaint = guard_.TakeResize() || repaint_;
+  if (repaint) {
+    repaint_ = false;
+    int height = 0;
+    int width = 0;
+    TerminalSize(out_fd_, &height, &width);
+    codes = renderer_->Repaint(height, width);
+  }
+  codes += renderer_->Render(*screen_);
   codes += after;
+  if (repaint && !notice_.empty()) codes += renderer_->Notice(notice_);
   Emit(codes);
   guard_.SetExitCodes(renderer_->Finish(*screen_));
+}
+
+void TerminalFrontEnd::DrawInWait(void* self) {
+  auto* front_end = static_cast<TerminalFrontEnd*>(self);
+  if (!front_end->guard_.TakeResize()) return;
+  front_end->repaint_ = true;
+  front_end->guard_.DrainWake();
+  front_end->Draw();
 }
 
 void TerminalFrontEnd::Present(const Screen& screen) {
@@ -110,7 +130,7 @@ void TerminalFrontEnd::Present(const Screen& screen) {
 }
 
 void TerminalFrontEnd::Show() {
-  if (dirty_) Draw();
+  if (dirty_ || repaint_) Draw();
 }
 
 void TerminalFrontEnd::Beep() { Draw("\a"); }
@@ -119,10 +139,14 @@ void TerminalFrontEnd::Begin(const std::string& text) {
   if (finished_ || !screen_) return;
   // The screen first: the notice goes over what it then shows.
   Draw();
+  notice_ = text;
   Emit(renderer_->Notice(text));
 }
 
-void TerminalFrontEnd::End() { Draw(); }
+void TerminalFrontEnd::End() {
+  notice_.clear();
+  Draw();
+}
 
 // Reads what the terminal sent, waiting up to `timeout_ms` (-1: until something happens); 0
 // only looks whether keys have come. True when keys were read.
@@ -131,10 +155,7 @@ bool TerminalFrontEnd::ReadKeys(int timeout_ms) {
   bool read = keys_.Read(timeout_ms, guard_.wake_fd());
   guard_.DrainWake();
   if (guard_.TakeResize()) {
-    int height = 0;
-    int width = 0;
-    TerminalSize(out_fd_, &height, &width);
-    Emit(renderer_->Resize(height, width));
+    repaint_ = true;
     Draw();
   }
   return read;
@@ -168,8 +189,11 @@ void TerminalFrontEnd::DiscardPending() { keys_.Discard(); }
 
 void TerminalFrontEnd::Finish() {
   if (finished_) return;
+  // The last screen too is drawn afresh after a resize or a continue.
+  if (guard_.TakeResize()) repaint_ = true;
   Show();
   finished_ = true;
+  signals::SetWaitHook(nullptr, nullptr);
   guard_.Restore();
 }
 

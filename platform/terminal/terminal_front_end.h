@@ -16,16 +16,21 @@ namespace talven::terminal {
 /// The terminal is not cleared; the screen starts at the row where the cursor was found. On
 /// every way out the terminal's settings come back and the cursor goes below the last screen.
 /// What the program shows reaches the terminal in one write when the program waits for a key,
-/// pauses, beeps or ends: keys typed in a burst (a paste) are echoed together.
+/// pauses, beeps or ends: keys typed in a burst (a paste) are echoed together. After a resize
+/// or a continue the next drawing clears the whole window and draws the screen afresh; while
+/// the program waits for something else than a key (a printer that takes no bytes) that
+/// drawing comes at once, through the wait hook of platform/signals.
 class TerminalFrontEnd : public FrontEnd, private KeySource, private Display, private WaitNotice {
  public:
-  /// How long the start waits for the terminal to report the cursor position.
-  static constexpr int kCursorReportWaitMs = 500;
+  /// How long the start waits at least for the terminal to report the cursor position; as long
+  /// as the Esc wait where that is longer (a remote terminal).
+  static constexpr int kCursorReportWaitMs = 100;
 
   /// `codeset`: the terminal's character set (see LocaleCodeset); `esc_wait_ms`: how long a
-  /// lone ESC waits for the rest of a sequence (see ChooseEscWaitMs).
+  /// lone ESC waits for the rest of a sequence (see ChooseEscWaitMs); `colours`: false keeps
+  /// the terminal's own colours (NO_COLOR).
   TerminalFrontEnd(int in_fd, int out_fd, const std::string& codeset = "UTF-8",
-                   int esc_wait_ms = 100);
+                   int esc_wait_ms = 100, bool colours = true);
   ~TerminalFrontEnd() override { Finish(); }
 
   /// False when `in_fd` could not be put into raw mode.
@@ -55,6 +60,7 @@ class TerminalFrontEnd : public FrontEnd, private KeySource, private Display, pr
   void Present(const Screen& screen) override;
 
   void Draw(std::string_view after = "");
+  static void DrawInWait(void* self);
   void Emit(std::string_view codes);
   bool ReadKeys(int timeout_ms);
   void FindCursor(int* row, int* column, int* height, int* width);
@@ -66,7 +72,9 @@ class TerminalFrontEnd : public FrontEnd, private KeySource, private Display, pr
   GlyphForms glyphs_;
   TerminalKeys keys_;
   bool finished_ = false;
-  bool dirty_ = false;  // the model has changed since the terminal was last drawn
+  bool dirty_ = false;    // the model has changed since the terminal was last drawn
+  bool repaint_ = false;  // the terminal's screen is not known: the next drawing starts afresh
+  std::string notice_;    // the wait notice shown, or empty
   int start_row_ = 0;
   std::optional<TerminalRenderer> renderer_;
   const Screen* screen_ = nullptr;

@@ -202,7 +202,7 @@ TEST(TerminalFrontEnd, APasteIsEchoedInOneWriteAndAnIgnoredCharacterRingsTheBell
 TEST(TerminalFrontEnd, ASequenceSplitInTransitTypesNothing) {
   FakeTerminal terminal;
   terminal.Type("\x1b[1;1R");
-  TerminalFrontEnd front_end(terminal.slave(), terminal.slave());
+  TerminalFrontEnd front_end(terminal.slave(), terminal.slave(), "UTF-8", 5000);
   Screen screen(front_end.start_row(), &front_end.display());
   front_end.Attach(screen);
   for (std::string_view tail : {"[D", "[15~", "OD"}) {
@@ -210,7 +210,7 @@ TEST(TerminalFrontEnd, ASequenceSplitInTransitTypesNothing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     terminal.Type(tail);
     terminal.Type("!");
-    // The Left arrow, or on a slow machine the Esc key with its tail swallowed; never a letter.
+    // Within the Esc wait: the Left arrow, or a key swallowed whole; never a letter.
     for (Key key = front_end.keys().Next(); key.code != '!'; key = front_end.keys().Next()) {
       EXPECT_NE(key.kind, Key::Kind::kChar) << tail << " " << key.code;
     }

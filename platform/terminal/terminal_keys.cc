@@ -20,12 +20,26 @@ bool TerminalKeys::Take(Key* key) {
   return true;
 }
 
+void TerminalKeys::Feed(std::string_view bytes) {
+  decoder_.Feed(bytes, keys_);
+  if (decoder_.waiting()) esc_deadline_ = Clock::now() + std::chrono::milliseconds(esc_wait_ms_);
+}
+
+int TerminalKeys::wait_ms() const {
+  if (!decoder_.waiting()) return -1;
+  auto left = esc_deadline_ - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  // Rounded up, so that the wait does not end a moment before the deadline.
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
 bool TerminalKeys::Read(int timeout_ms, int other_fd) {
   pollfd fds[3] = {{in_fd_, POLLIN, 0}, {signals::StopWakeFd(), POLLIN, 0}, {other_fd, POLLIN, 0}};
   int ready = poll(fds, other_fd >= 0 ? 3 : 2, timeout_ms);
   signals::ThrowIfStopRequested();
   if (ready == 0) {
-    if (timeout_ms > 0) decoder_.Timeout(keys_);
+    // Nothing to read: the sequence is over once its wait has passed, however the wait ended.
+    if (decoder_.waiting() && Clock::now() >= esc_deadline_) decoder_.Timeout(keys_);
     return false;
   }
   if (ready < 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
@@ -38,7 +52,7 @@ bool TerminalKeys::Read(int timeout_ms, int other_fd) {
     ended_ = true;
     return false;
   }
-  decoder_.Feed(std::string_view(buffer, static_cast<size_t>(got)), keys_);
+  Feed(std::string_view(buffer, static_cast<size_t>(got)));
   return true;
 }
 

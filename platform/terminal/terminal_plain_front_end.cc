@@ -7,8 +7,21 @@
 
 namespace talven::terminal {
 
-PlainTerminalFrontEnd::PlainTerminalFrontEnd(int in_fd, int out_fd, bool utf8, int esc_wait_ms)
-    : guard_(in_fd, out_fd, true), display_(out_fd), keys_(in_fd, utf8, esc_wait_ms) {}
+PlainTerminalFrontEnd::PlainTerminalFrontEnd(int in_fd, int out_fd, const std::string& codeset,
+                                             int esc_wait_ms)
+    : guard_(in_fd, out_fd, true),
+      glyphs_(GlyphFormsFor(codeset)),
+      display_(out_fd, IsUtf8(codeset) ? nullptr : &glyphs_),
+      keys_(in_fd, IsUtf8(codeset), esc_wait_ms) {
+  if (guard_.ok()) signals::SetWaitHook(RewriteInWait, this);
+}
+
+void PlainTerminalFrontEnd::RewriteInWait(void* self) {
+  auto* front_end = static_cast<PlainTerminalFrontEnd*>(self);
+  // A resize changes nothing in a transcript.
+  front_end->guard_.TakeResize();
+  if (front_end->guard_.TakeContinued()) front_end->display_.Rewrite();
+}
 
 Key PlainTerminalFrontEnd::Next() {
   for (;;) {
@@ -18,7 +31,8 @@ Key PlainTerminalFrontEnd::Next() {
     if (keys_.interrupted()) throw signals::Interrupted(SIGINT);
     if (keys_.ended()) return {Key::Kind::kEndOfInput};
     display_.Flush();
-    keys_.Read(keys_.wait_ms());
+    keys_.Read(keys_.wait_ms(), guard_.wake_fd());
+    guard_.DrainWake();
   }
 }
 
@@ -28,6 +42,7 @@ void PlainTerminalFrontEnd::Finish() {
   if (finished_) return;
   finished_ = true;
   display_.Flush();
+  signals::SetWaitHook(nullptr, nullptr);
   guard_.Restore();
 }
 

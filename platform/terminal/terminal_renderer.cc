@@ -6,6 +6,7 @@ namespace talven::terminal {
 namespace {
 
 constexpr const char* kGreyOnBlack = "\x1b[0;37;40m";
+constexpr const char* kTerminalColours = "\x1b[0m";
 constexpr const char* kEraseToLineEnd = "\x1b[K";
 // A gap of unchanged cells up to this long between two changes is written again: that is
 // shorter than moving the cursor over it.
@@ -37,8 +38,10 @@ TerminalGeometry PlaceScreen(int height, int width, int cursor_row, int* start_r
 }
 
 TerminalRenderer::TerminalRenderer(TerminalGeometry geometry, int start_row,
-                                   const GlyphForms* glyphs)
-    : geometry_(geometry), glyphs_(glyphs ? glyphs : &Utf8Glyphs()) {
+                                   const GlyphForms* glyphs, bool colours)
+    : geometry_(geometry),
+      glyphs_(glyphs ? glyphs : &Utf8Glyphs()),
+      colours_(colours ? kGreyOnBlack : kTerminalColours) {
   for (int r = 0; r < Screen::kRows; ++r) shown_[r].fill(r < start_row ? kForeign : kUnknown);
 }
 
@@ -51,7 +54,7 @@ int TerminalRenderer::ScrollRegionRows() const {
 }
 
 std::string TerminalRenderer::Start() const {
-  std::string out = kGreyOnBlack;
+  std::string out = colours_;
   if (ScrollRegionRows() >= 2) {
     out += "\x1b[" + std::to_string(geometry_.top + 1) + ";" +
            std::to_string(geometry_.top + ScrollRegionRows()) + "r";
@@ -102,6 +105,15 @@ std::string TerminalRenderer::Resize(int height, int width) {
   ForgetShown();
   request_shown_ = false;
   return too_small() ? "" : Start();
+}
+
+std::string TerminalRenderer::Repaint(int height, int width) {
+  std::string out = Resize(height, width);
+  if (too_small()) return out;  // the request clears the whole window itself
+  // The whole window, also beside and below the screen, blanked in the screen's colours.
+  out += "\x1b[2J";
+  for (auto& row : shown_) row.fill(' ');
+  return out;
 }
 
 void TerminalRenderer::MoveTo(int row, int column, std::string& out) {
@@ -221,7 +233,7 @@ std::string TerminalRenderer::EnlargeRequest() {
                      std::to_string(geometry_.height) +
                      " lines; the program needs 80x25. Enlarge the window to 80x25 to go on.";
   // The whole terminal, cleared, shows the request, its words wrapped at the window's edge.
-  std::string out = std::string("\x1b[r") + kGreyOnBlack + "\x1b[H\x1b[2J";
+  std::string out = std::string("\x1b[r") + colours_ + "\x1b[H\x1b[2J";
   int column = 0;
   int line = 0;
   size_t pos = 0;

@@ -27,7 +27,8 @@ TerminalGeometry PlaceScreen(int height, int width, int cursor_row, int* start_r
 /// Turns the terminal from the screen it shows into the screen model's present state, with
 /// ANSI/VT100 codes: cursor addressing, erasing to the end of a line, scrolling inside the
 /// region of lines 1 to 24, glyphs of code page 437 in the terminal's character set, light grey
-/// on black for every cell of the screen, blank ones included. The renderer keeps what the
+/// on black for every cell of the screen, blank ones included (or the terminal's own colours,
+/// where the user asks for no colours). The renderer keeps what the
 /// terminal shows and writes only the difference, by the shortest means it knows. A terminal
 /// too small for the dialogue (fewer than 80 columns or 24 rows) shows only a request to
 /// enlarge it, until a resize makes room.
@@ -40,9 +41,10 @@ class TerminalRenderer {
 
   /// `start_row`: the screen row where the program starts. The terminal keeps what it shows
   /// above it until the program writes there or clears the screen; from it down the lines are
-  /// the program's and are drawn in its colours at once.
+  /// the program's and are drawn in its colours at once. `colours`: false keeps the terminal's
+  /// own colours (NO_COLOR) instead of light grey on black.
   explicit TerminalRenderer(TerminalGeometry geometry, int start_row = 0,
-                            const GlyphForms* glyphs = nullptr);
+                            const GlyphForms* glyphs = nullptr, bool colours = true);
 
   /// The codes that prepare the terminal: the colours and the scrolling region.
   std::string Start() const;
@@ -55,6 +57,10 @@ class TerminalRenderer {
   /// The terminal changed its size: the screen is placed on it again and drawn afresh by the
   /// next Render. Returns the codes that prepare the terminal again.
   std::string Resize(int height, int width);
+  /// Like `Resize`, for a terminal whose screen is not known at all (after a stop, or a resize,
+  /// which may leave copies of lines beside or below the screen): the codes also clear the
+  /// whole window, and the next Render draws every line that is not blank.
+  std::string Repaint(int height, int width);
   /// The codes that show `text` (its printable ASCII; one line, cut to fit) in reverse video over
   /// the last line of the screen that the terminal shows, the cursor and the colours left as
   /// they were; the next Render draws that line from the model again.
@@ -84,6 +90,7 @@ class TerminalRenderer {
 
   TerminalGeometry geometry_;
   const GlyphForms* glyphs_;
+  const char* colours_;  // the codes that select the screen's colours
   std::array<std::array<uint16_t, Screen::kColumns>, Screen::kRows> shown_;
   int scrolls_ = 0;
   bool request_shown_ = false;

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/posix_disk_writer.h"
 #include "render/release_font_caches.h"
-#include "render/temporary_files.h"
 #include "talven_version.h"
 #include "tools/preview/preview_options.h"
 #include "tools/preview/run_preview.h"
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
               << talven::VersionLine(kName);
     return 0;
   }
-  talven::render::RemoveTemporariesOnSignals();
+  talven::files::RemoveTemporariesOnStop();
   const int status = RunPreview(*options, std::cerr);
   talven::render::ReleaseFontCaches();
   return status;

@@ -5,11 +5,13 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/signals/held_stop_signals.h"
 #include "render/cairo_canvas.h"
 #include "render/font_map.h"
 #include "render/page_output.h"
 #include "render/pcl_interpreter.h"
 #include "render/pcl_parser.h"
+#include "tools/preview/replacing_page_file.h"
 
 namespace talven::preview {
 namespace {
@@ -61,15 +63,21 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
 
   std::unique_ptr<render::PageOutput> output;
   if (HasSuffix(options.output, ".png")) {
-    output = std::make_unique<render::PngPages>(options.output, options.dpi);
+    output = std::make_unique<render::PngPages>(options.output, options.dpi, ReplacingPageFiles());
   } else {
-    output = std::make_unique<render::PdfDocument>(options.output);
+    output = std::make_unique<render::PdfDocument>(options.output, ReplacingPageFiles());
   }
   render::CairoCanvas canvas(*output, options.grid);
   render::PclInterpreter interpreter(canvas, options.paper, fonts);
   interpreter.SetPageLimit(options.max_pages);
   interpreter.Run(stream);
-  if (!output->Close()) {
+  bool closed = false;
+  {
+    // A stop while the pages are put in place waits for the last of them: all or none.
+    signals::HeldStopSignals held;
+    closed = output->Close();
+  }
+  if (!closed) {
     log << "talven-preview: " << output->error() << "\n";
     return 1;
   }

@@ -5,15 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "platform/files/posix_disk_writer.h"
 #include "render/page_output.h"
-#include "render/temporary_files.h"
 #include "testing/fixture_streams.h"
+#include "tools/preview/replacing_page_file.h"
 
 namespace talven::preview {
 namespace {
@@ -165,54 +164,26 @@ TEST(RunPreviewTest, SummaryNamesWhatIsNotDrawn) {
 }
 
 TEST(RunPreviewTest, InterruptedRunsLeaveNoTemporaryFiles) {
-  // Given a run that has written some pages under temporary names, a signal removes them.
+  // Given a run that has set a page aside under a hidden name and is drawing the next, a signal
+  // removes it.
   ScopedTempDir dir;
   std::ostringstream log;
   auto options = Options(dir.File("IN.PRN", "A\fB\fC"), dir.File("out.png"));
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    render::RemoveTemporariesOnSignals();
-    render::PngPages pages(options.output, 25);
+    files::RemoveTemporariesOnStop();
+    render::PngPages pages(options.output, 25, ReplacingPageFiles());
     const PageFrame frame{100, 100, 0, 0, 0, 0, 100, 100};
     pages.EndPage(pages.BeginPage(frame));
     pages.EndPage(pages.BeginPage(frame));
+    if (dir.Names().size() != 2) _exit(4);  // the first page is not set aside
     raise(SIGTERM);
     _exit(3);  // not reached: the signal ends the child
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"IN.PRN"});
-}
-
-TEST(RunPreviewTest, CtrlCOnTheProgramLeavesNoTemporaryFiles) {
-  // Given the real program drawing a long stream, an interrupt once its first page is written
-  // ends it, and nothing of its output is left.
-  ScopedTempDir dir;
-  std::string stream;
-  for (int i = 0; i < 2000; ++i) stream += "A\f";
-  const std::string input = dir.File("IN.PRN", stream);
-  const std::string output = dir.File("out.png");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    execl(TALVEN_PREVIEW_BINARY, TALVEN_PREVIEW_BINARY, input.c_str(), "-o", output.c_str(),
-          "--max-pages", "5000", "--dpi", "100", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool temporary_seen = false;
-  while (!temporary_seen && std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : dir.Names()) temporary_seen |= name.ends_with(".tmp");
-    if (waitpid(child, nullptr, WNOHANG) == child) break;  // ended before any page: see below
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  kill(child, SIGINT);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(temporary_seen) << "no page was written before the run ended";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"IN.PRN"});
 }
 

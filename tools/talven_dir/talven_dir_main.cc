@@ -1,8 +1,6 @@
 // talven-dir DIRECTORY [OUTPUT]: writes the listing of a real directory in the layout of a DOS
 // directory listing, so that the label maker can read it as B:KWF.
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,10 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/signals/held_stop_signals.h"
+#include "platform/files/posix_disk_writer.h"
 #include "talven_version.h"
 #include "tools/talven_dir/directory_reader.h"
 #include "tools/talven_dir/listing_format.h"
@@ -47,40 +46,25 @@ bool WriteAll(int fd, std::string_view text) {
   return true;
 }
 
-// The listing replaces OUTPUT only when it is complete. It is written first to a new file of
-// a random name made with O_EXCL beside OUTPUT, so that nothing planted at a name that could be
-// guessed is followed or overwritten.
-bool WriteBeside(const std::string& output, const std::string& text, std::string* message) {
-  std::string temporary = output + ".talven-dir-XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    *message = "cannot create a file beside " + output + ": " + std::strerror(errno);
+// The listing replaces OUTPUT only when it is complete, as the data files are saved: through a
+// link to the file it points to, keeping that file's mode, owner and group, and never leaving a
+// new version behind (the stop signals wait until it is in place or gone).
+bool WriteListing(const std::string& output, const std::string& text, std::string* message) {
+  std::unique_ptr<talven::files::ReplacingWriter> writer;
+  int system_error = 0;
+  if (int error = talven::files::OpenReplacingWriter(output, {}, &writer, &system_error)) {
+    *message = "cannot create a file beside " + output + ": " +
+               talven::files::FailureText(error, system_error);
     return false;
   }
-  // mkostemp makes the file private; the listing gets the usual permissions.
-  mode_t mask = umask(0);
-  umask(mask);
-  bool written = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    error = errno;
+  int error = writer->Write(text);
+  if (error == 0) error = writer->Commit();
+  if (error != 0) {
+    *message =
+        "cannot write " + output + ": " + talven::files::FailureText(error, writer->system_error());
+    return false;
   }
-  if (written && std::rename(temporary.c_str(), output.c_str()) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    unlink(temporary.c_str());
-    *message = "cannot write " + output + ": " + std::strerror(error);
-  }
-  return written;
-}
-
-// The stop signals wait until the temporary file is gone, so that they never leave it behind.
-bool WriteListing(const std::string& output, const std::string& text, std::string* message) {
-  talven::signals::HeldStopSignals held;
-  return WriteBeside(output, text, message);
+  return true;
 }
 
 }  // namespace

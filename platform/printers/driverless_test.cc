@@ -1,0 +1,349 @@
+// ipp:// and ipps:// printers against a real driverless printer (ippeveprinter, with D-Bus and
+// Avahi), and cups-pdf: against a real scheduler whose queue leads to one, all in private
+// network, mount and process namespaces of the test's own. Every printed page is checked
+// against the preview's own drawing of the same stream.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "render/release_font_caches.h"
+#include "testing/drawn_pages.h"
+#include "testing/driverless_printer.h"
+#include "testing/fixture_streams.h"
+#include "testing/loopback_listener.h"
+#include "testing/page_probes.h"
+#include "testing/private_cupsd.h"
+#include "testing/program_harness.h"
+#include "testing/program_launcher.h"
+
+namespace talven::printers {
+namespace {
+
+namespace fixtures = render::testing;
+using testing::DecodeRaster;
+using testing::ExpectInkAsPreviewDraws;
+using testing::kFontMap;
+using testing::kFrameColumns;
+using testing::kMirelaColumns;
+using testing::ProgramRun;
+using testing::Rasterise;
+using testing::ReadAll;
+using testing::RunProgram;
+using testing::ScopedTempDir;
+
+// A program started with its standard input and output on pipes of the test's own, so that the
+// test can act on what it shows while it runs. It is killed by its process id when the test ends
+// before it.
+class TypedRun : public testing::StartedProgram {
+ public:
+  TypedRun(const std::string& program, const std::string& printer, const ScopedTempDir& dir)
+      : StartedProgram({.program = program,
+                        .directory = dir.path(),
+                        .environment = {"TALVEN_PRINTER=" + printer, "TALVEN_FONTS=" + kFontMap,
+                                        "TALVEN_DRIVE_B=."}}),
+        start_(std::chrono::steady_clock::now()) {}
+
+  /// What the run did once the program has ended (its input is closed first).
+  ProgramRun Wait() {
+    CloseInput();
+    const int status = ExitStatus(StartedProgram::Wait());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start_;
+    return {status, err(), took.count(), out()};
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+class DriverlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::InPrivateNetwork()) {
+      GTEST_SKIP() << "needs root and unshare for private network and mount namespaces";
+    }
+  }
+};
+
+TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
+  // Plain and over TLS (the printer's own certificate, taken on first use).
+  for (const std::string scheme : {"ipp", "ipps"}) {
+    testing::DriverlessPrinter printer("application/pdf");
+    ASSERT_TRUE(printer.ready()) << printer.Logs();
+    ScopedTempDir dir;
+    const std::string uri = scheme + printer.uri().substr(3);
+    const ProgramRun run =
+        RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, {"HOME=" + dir.path().string()});
+    ASSERT_EQ(run.status, 0) << uri << ": " << run.err;
+    EXPECT_EQ(run.err, "request id is TalvenTest-1 (1 file(s))\n");
+    const auto jobs = printer.Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].filename(), "1-mirela.pdf");
+    const auto pages = Rasterise(jobs[0]);
+    ASSERT_EQ(pages.size(), 1u);
+    ExpectInkAsPreviewDraws(pages[0], fixtures::MirelaStream("12", ""), kMirelaColumns);
+  }
+}
+
+TEST_F(DriverlessTest, RasterOnlyPrinterGetsTheFrameDrawn) {
+  testing::DriverlessPrinter printer("image/pwg-raster");
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto jobs = printer.Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  std::vector<cups_page_header2_t> headers;
+  const auto pages = DecodeRaster(ReadAll(jobs[0]), &headers);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(headers[0].PageSize[0], 612u);  // the printer's default: letter
+  EXPECT_EQ(headers[0].PageSize[1], 792u);
+  EXPECT_EQ(headers[0].HWResolution[0], 300u);  // it lists 300 and 600
+  EXPECT_EQ(headers[0].cupsBitsPerPixel, 1u);
+  ExpectInkAsPreviewDraws(pages[0], fixtures::BoxframeStream(), kFrameColumns);
+}
+
+TEST_F(DriverlessTest, APrinterThatTakesPclGetsEveryProgramsBytesUnchanged) {
+  struct Case {
+    const char* program;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"BOXFRAME", ""},
+      {"MIRELA", "12\n\n"},
+      {"MIRELO", ""},
+      {"FONTPICK", "5\n"},
+      {"VELDRA3", "\n"},
+      {"KOVIN2", "\n4\n\n\n\n\n\nDORA DOE\nEAST ROAD\n\n\n\n\n\n"},
+      {"VELDRA5", "\n1\n3\n\nABC\n1\n\nQ\n"},
+  };
+  for (const Case& c : cases) {
+    // A printer of its own: a driverless printer is busy for a while after each job.
+    testing::DriverlessPrinter printer("application/vnd.hp-PCL,application/pdf");
+    ASSERT_TRUE(printer.ready()) << printer.Logs();
+    ScopedTempDir file_dir;
+    file_dir.WriteFile("FNUM", "\"5\"\r\n\"0\"\r\n");
+    const ProgramRun to_file = RunProgram(c.program, c.input, "printed.prn", file_dir);
+    ScopedTempDir dir;
+    dir.WriteFile("FNUM", "\"5\"\r\n\"0\"\r\n");
+    const ProgramRun run = RunProgram(c.program, c.input, printer.uri(), dir);
+    EXPECT_EQ(run.status, to_file.status) << c.program << ": " << run.err;
+    const auto jobs = printer.Jobs();
+    ASSERT_EQ(jobs.size(), 1u) << c.program << ": " << run.err;
+    EXPECT_EQ(ReadAll(jobs[0]), file_dir.ReadFile("printed.prn")) << c.program;
+    EXPECT_NE(run.err.find("request id is TalvenTest-1 (1 file(s))"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(DriverlessTest, EachKindOfProgramOnAPdfPrinter) {
+  // A page for each; FONTPICK puts nothing on paper and sends no job.
+  struct Case {
+    const char* program;
+    const char* input;
+    std::string stream;  // as the file printer gets it; empty: no job
+  };
+  const Case cases[] = {
+      {"MIRELO", "", fixtures::MireloStream()},
+      {"KOVIN2", "\n4\n\n\n\n\n\nDORA DOE\nEAST ROAD\n\n\n\n\n\n", ""},
+      {"VELDRA5", "\n1\n3\n\nABC\n1\n\nQ\n", fixtures::VeldraTitleLabelStream("ABC", "5", "0")},
+      {"FONTPICK", "5\n", ""},
+  };
+  for (const Case& c : cases) {
+    testing::DriverlessPrinter printer("application/pdf");
+    ASSERT_TRUE(printer.ready()) << printer.Logs();
+    ScopedTempDir dir;
+    dir.WriteFile("FNUM", "\"5\"\r\n\"0\"\r\n");
+    const ProgramRun run = RunProgram(c.program, c.input, printer.uri(), dir);
+    ASSERT_EQ(run.status, 0) << c.program << ": " << run.err;
+    if (std::string(c.program) == "FONTPICK") {
+      EXPECT_NE(run.err.find("no page"), std::string::npos) << run.err;
+      EXPECT_TRUE(printer.Jobs().empty());
+      continue;
+    }
+    ASSERT_EQ(printer.Jobs().size(), 1u) << c.program << ": " << run.err;
+    const auto pages = Rasterise(printer.Jobs().back());
+    ASSERT_FALSE(pages.empty()) << c.program;
+    if (!c.stream.empty()) ExpectInkAsPreviewDraws(pages[0], c.stream, {});
+  }
+}
+
+TEST_F(DriverlessTest, ASecondJobWaitsWhileThePrinterIsBusyWithTheFirst) {
+  testing::DriverlessPrinter printer("application/pdf");
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = RunProgram("MIRELO", "", printer.uri(), dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("the printer is busy with another job; the job waits"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("request id is TalvenTest-2 (1 file(s))"), std::string::npos) << run.err;
+  std::string names;
+  for (const auto& job : printer.Jobs()) names += job.filename().string() + " ";
+  EXPECT_EQ(names, "1-boxframe.pdf 2-mirelo.pdf ");
+}
+
+TEST_F(DriverlessTest, AFormatThePrinterDoesNotTakeIsRefusedAtTheFirstStatement) {
+  testing::DriverlessPrinter printer("image/jpeg");
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("takes none of the formats"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("image/jpeg"), std::string::npos) << run.err;
+  EXPECT_TRUE(printer.Jobs().empty());
+}
+
+TEST_F(DriverlessTest, APrinterThatAsksForAPasswordRefusesTheJobWithoutAPrompt) {
+  testing::DriverlessPrinter printer("application/pdf", -1, {"-A"});
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("asks for a user name and password, which these programs cannot give"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("nothing was printed and nothing was kept"), std::string::npos) << run.err;
+  EXPECT_TRUE(printer.Jobs().empty());
+}
+
+TEST_F(DriverlessTest, NoPrinterThereIsATimeOutAtTheFirstStatement) {
+  ScopedTempDir dir;
+  const std::string uri =
+      "ipp://127.0.0.1:" + std::to_string(testing::FreeLoopbackPort()) + "/ipp/print";
+  const ProgramRun run = RunProgram("BOXFRAME", "", uri, dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error 24"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(uri + ": the printer cannot be reached"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("nothing was printed"), std::string::npos) << run.err;
+}
+
+TEST_F(DriverlessTest, APrinterThatStopsAnsweringTimesOutOnce) {
+  testing::DriverlessPrinter printer("application/pdf");
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  printer.Freeze();
+  ScopedTempDir dir;
+  const ProgramRun run = RunProgram("MIRELA", "12\n\n", printer.uri(), dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error 24"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("did not answer within 10 seconds"), std::string::npos)
+      << run.err << printer.Logs();
+  // One wait of 10 seconds, not one per statement or per step.
+  EXPECT_GE(run.seconds, 9.0);
+  EXPECT_LT(run.seconds, 40.0);
+}
+
+TEST_F(DriverlessTest, AStopSignalEndsTheWaitForAPrinterThatDoesNotAnswer) {
+  testing::DriverlessPrinter printer("application/pdf");
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  printer.Freeze();
+  ScopedTempDir dir;
+  // SIGTERM after one second, as `kill` would send it.
+  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir, kFontMap, {},
+                                    {"timeout", "--preserve-status", "-s", "TERM", "1"});
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+  EXPECT_LT(run.seconds, 6.0);
+}
+
+// Ctrl-C in the dialogue ends the program, and its job is still sent, as to a CUPS queue: also
+// when the printer is busy with another job and the job has to wait for it.
+TEST_F(DriverlessTest, AJobStoppedByCtrlCInTheDialogueIsStillSent) {
+  testing::DriverlessPrinter printer("application/vnd.hp-PCL");
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string merlox;
+  for (int i = 1; i <= 150; ++i) merlox += "&l" + std::to_string(i) + "D\r\n";
+  dir.WriteFile("MERLOX", merlox);
+  // A font pitch sent, then a number outside the list: SIGINT comes once the list's limits are
+  // shown, in the pause that follows or in the wait for the next number (the input stays open).
+  TypedRun tarrin("TARRIN", printer.uri(), dir);
+  tarrin.Type("34\n10\n200\n");
+  ASSERT_TRUE(tarrin.WaitForOutput("COMMAND NUMBERS RUN FROM 0 TO 150.")) << tarrin.out();
+  tarrin.Signal(SIGINT);
+  run = tarrin.Wait();
+  EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
+  EXPECT_NE(run.err.find("request id is TalvenTest-2 (1 file(s))"), std::string::npos) << run.err;
+  const auto jobs = printer.Jobs();
+  ASSERT_EQ(jobs.size(), 2u) << printer.Logs();
+  EXPECT_EQ(ReadAll(jobs[1]), "\x1b(s10H");
+}
+
+// ---- cups-pdf:QUEUE against a real scheduler whose queue leads to a driverless printer ----
+
+TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) {
+  if (!testing::HaveCupsScheduler()) GTEST_SKIP() << "no CUPS scheduler installed";
+  // Done with each job at once, so that the scheduler's second job need not wait for the first.
+  testing::DriverlessPrinter printer("application/pdf,image/pwg-raster", /*print_seconds=*/0);
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  testing::PrivateCupsd cupsd;
+  ASSERT_TRUE(cupsd.started()) << cupsd.error();
+  std::string output;
+  ASSERT_EQ(cupsd.Run("lpadmin -p Everywhere -E -v '" + printer.uri() + "' -m everywhere", &output),
+            0)
+      << output;
+  ASSERT_EQ(cupsd.Run("lpadmin -d Everywhere", &output), 0) << output;
+
+  ScopedTempDir dir;
+  for (const char* target : {"cups-pdf:Everywhere", "cups-pdf:"}) {
+    const ProgramRun run =
+        RunProgram("MIRELA", "12\n\n", target, dir, kFontMap, cupsd.ClientEnvironment());
+    ASSERT_EQ(run.status, 0) << target << ": " << run.err;
+    EXPECT_NE(run.err.find("request id is Everywhere-"), std::string::npos) << run.err;
+  }
+  // The scheduler passes each job on to the printer when it can.
+  std::vector<std::filesystem::path> jobs;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((jobs = printer.Jobs()).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(jobs.size(), 2u) << printer.Logs();
+  const auto pages = Rasterise(jobs[0]);
+  ASSERT_EQ(pages.size(), 1u);
+  ExpectInkAsPreviewDraws(pages[0], fixtures::MirelaStream("12", ""), kMirelaColumns);
+
+  // The user's options for an instance of the queue go with the job.
+  ASSERT_EQ(cupsd.Run("lpoptions -p Everywhere/two -o copies=2", &output), 0) << output;
+  const ProgramRun two = RunProgram("BOXFRAME", "", "cups-pdf:Everywhere/two", dir, kFontMap,
+                                    cupsd.ClientEnvironment());
+  ASSERT_EQ(two.status, 0) << two.err;
+  const std::string request = "request id is Everywhere-";
+  const size_t at = two.err.find(request);
+  ASSERT_NE(at, std::string::npos) << two.err;
+  const std::string job = std::to_string(std::atoi(two.err.c_str() + at + request.size()));
+  cupsd.Run(
+      "ipptool -tv ipp://" + cupsd.tcp_address() + "/jobs/" + job + " get-job-attributes.test",
+      &output);
+  EXPECT_NE(output.find("copies (integer) = 2"), std::string::npos) << output;
+  EXPECT_NE(output.find("document-format (mimeMediaType) = application/pdf"), std::string::npos)
+      << output;
+
+  // A queue that is not there is named at the first statement.
+  const ProgramRun missing =
+      RunProgram("BOXFRAME", "", "cups-pdf:Nowhere", dir, kFontMap, cupsd.ClientEnvironment());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cups-pdf:Nowhere: there is no such queue"), std::string::npos)
+      << missing.err;
+}
+
+}  // namespace
+}  // namespace talven::printers
+
+int main(int argc, char** argv) {
+  talven::testing::EnterPrivateNetwork(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  const int status = RUN_ALL_TESTS();
+  talven::render::ReleaseFontCaches();
+  return status;
+}
