@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "render/pcl_interpreter.h"
 #include "render/pcl_parser.h"
@@ -255,6 +256,40 @@ TEST(InterpreterTest, UnknownFontIdsAreCollected) {
   Preview run("\x1b( 12X\x1b(7X\x1b)-3X\x1b(XA");
   EXPECT_EQ(run.interpreter.unknown_font_ids(), (std::set<int>{-3, 0, 7}));
   EXPECT_EQ(run.canvas.pages.at(0).glyphs.at(0).face, kFonts.at(12));
+}
+
+TEST(InterpreterTest, ACommandOutsideTheTableDrawsNothingAndMovesNothing) {
+  // The default command (no parameter, group or terminator) matches no entry of the command
+  // table; nor do forms the printer does not know, which the summary names.
+  struct UnknownCase {
+    const char* name;
+    PclCommand command;
+    const char* note;  ///< the summary's note; null for the default command, which no stream holds
+  };
+  const UnknownCase cases[] = {
+      {"default", PclCommand{}, nullptr},
+      {"unknown group", PclCommand{'&', 'z', 'Q', 12, false, ""}, "not drawn: ESC &z#Q"},
+      {"unknown terminator", PclCommand{'*', 'c', 'Z', -4, true, "data"}, "not drawn: ESC *c#Z"},
+      {"unknown job command", PclCommand{'%', 0, 'Z', 1, false, ""}, "not drawn: ESC %#Z"},
+  };
+  for (const UnknownCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingCanvas canvas;
+    PclInterpreter interpreter(canvas, kLetter, kFonts);
+    interpreter.Execute(c.command);
+    interpreter.Finish();
+    EXPECT_TRUE(canvas.pages.empty());
+    EXPECT_TRUE(interpreter.pages().empty());
+    if (c.note != nullptr) {
+      EXPECT_EQ(interpreter.Notes(), std::vector<std::string>{c.note});
+    }
+    // The cursor stays where the power-on state puts it.
+    interpreter.Execute(TextRun{"A"});
+    interpreter.Finish();
+    ASSERT_EQ(canvas.pages.size(), 1u);
+    EXPECT_EQ(canvas.pages[0].glyphs,
+              (std::vector<GlyphMark>{{'A', kLeftEdge, kFirstBaseline, 30, kDefaultFont}}));
+  }
 }
 
 TEST(InterpreterTest, FormFeedEjectsEvenAnEmptyPage) {

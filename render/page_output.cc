@@ -255,17 +255,6 @@ bool PdfDocument::Close() {
 
 // ---- Memory ----
 
-uint8_t PixelPage::At(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width || y >= height) return 255;
-  return grey[static_cast<size_t>(y) * width + x];
-}
-
-uint32_t PixelPage::Colour(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFF;
-  if (rgb.empty()) return At(x, y) * 0x010101u;
-  return rgb[static_cast<size_t>(y) * width + x];
-}
-
 cairo_t* MemoryPages::BeginPage(const PageFrame& frame) { return NewImagePage(frame, dpi_); }
 
 cairo_t* MemoryPages::UseColour(cairo_t* cr) { return ColourImagePage(cr); }

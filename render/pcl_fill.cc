@@ -1,4 +1,4 @@
-// Area fills (rectangles and rules) and the job-level commands that wrap other languages.
+// Area fills (rectangles and rules).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,9 +8,6 @@
 
 namespace talven::render {
 namespace {
-
-constexpr double kDotsPerDecipoint = 300.0 / 720.0;
-constexpr int kUniversalExit = -12345;
 
 struct ShadeLevel {
   int up_to;   ///< the highest percentage of ESC *c#G that gives this level
@@ -103,15 +100,5 @@ void PclInterpreter::FillRectangle(const PclCommand& c) {
     CheckPrintable(MarkKind::kFill, mark.x, mark.y, mark.x + mark.width, mark.y + mark.height);
   }
 }
-
-void PclInterpreter::JobControl(const PclCommand& c) {
-  if (WholeNumber(c.value) != kUniversalExit) return;
-  job_control_lines_ += static_cast<int>(std::count(c.data.begin(), c.data.end(), '\n'));
-  // The exit ends the job: like a reset, it ejects a page that holds marks.
-  if (page_begun_) EjectPage();
-  Reset();
-}
-
-void PclInterpreter::Hpgl2Block(const PclCommand&) { ++hpgl2_blocks_; }
 
 }  // namespace talven::render

@@ -11,7 +11,6 @@
 namespace talven::render {
 namespace {
 
-constexpr double kDotsPerDecipoint = 300.0 / 720.0;
 constexpr double kDotsPer48th = 300.0 / 48.0;
 constexpr double kDotsPer120th = 300.0 / 120.0;
 constexpr double kHalfInch = 150;
@@ -42,7 +41,8 @@ struct PclInterpreter::Command {
 };
 
 const PclInterpreter::Command* PclInterpreter::FindCommand(const PclCommand& command) {
-  static constexpr std::array<Command, 67> kCommands{{
+  // The table has exactly the entries listed: a command that none of them names is unknown.
+  static constexpr Command kCommands[] = {
       {'&', 'a', 'C', &PclInterpreter::ColumnPosition},
       {'&', 'a', 'H', &PclInterpreter::DecipointX},
       {'&', 'a', 'L', &PclInterpreter::LeftMargin},
@@ -109,7 +109,7 @@ const PclInterpreter::Command* PclInterpreter::FindCommand(const PclCommand& com
       {'*', 'o', 'Q', &PclInterpreter::Ignore},
       {'*', 'o', 'M', &PclInterpreter::Ignore},
       {'*', 'r', 'Q', &PclInterpreter::Ignore},
-  }};
+  };
   for (const Command& entry : kCommands) {
     if (entry.parameter == command.parameter && entry.group == command.group &&
         entry.terminator == command.terminator) {
@@ -478,22 +478,6 @@ void PclInterpreter::CheckPrintable(MarkKind kind, double left, double top, doub
     ++current_.outside[{kind, edge, beyond < size - kSlack}];
     return;
   }
-}
-
-std::vector<std::string> OutsideLines(const PageSummary& page) {
-  static constexpr std::array<const char*, 3> kKinds = {"characters", "raster rows", "area fills"};
-  static constexpr std::array<const char*, 4> kWholly = {"above", "below", "left of", "right of"};
-  static constexpr std::array<const char*, 4> kPartly = {"the top", "the bottom", "the left",
-                                                         "the right"};
-  std::vector<std::string> lines;
-  for (const auto& [key, count] : page.outside) {
-    const std::string what = std::to_string(count) + " " + kKinds[static_cast<int>(key.kind)];
-    const auto edge = static_cast<int>(key.edge);
-    lines.push_back(key.partly ? what + " cut at " + kPartly[edge] +
-                                     " edge of the printable area, partly printed"
-                               : what + " " + kWholly[edge] + " the printable area, not printed");
-  }
-  return lines;
 }
 
 std::vector<std::string> PclInterpreter::Notes() const {

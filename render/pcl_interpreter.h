@@ -10,6 +10,7 @@
 #include "render/canvas.h"
 #include "render/font_map.h"
 #include "render/page_state.h"
+#include "render/page_summary.h"
 #include "render/paper.h"
 #include "render/pcl_event.h"
 
@@ -19,34 +20,8 @@ namespace talven::render {
 int WholeNumber(double value);
 /// Keeps two decimals, as the printer does for decipoint values.
 double TwoDecimals(double value);
-
-/// What kind of mark falls outside the printable area, and where.
-enum class MarkKind { kCharacter, kRasterRow, kFill };
-enum class Edge { kTop, kBottom, kLeft, kRight };
-
-/// Marks outside the printable area: how many of each kind beyond each edge, and whether wholly
-/// (not printed) or partly (cut).
-struct OutsideKey {
-  MarkKind kind;
-  Edge edge;
-  bool partly;
-  auto operator<=>(const OutsideKey&) const = default;
-};
-
-/// What one page holds, for the summary line.
-struct PageSummary {
-  int characters = 0;  ///< characters with ink (blanks not counted)
-  int raster_rows = 0;
-  bool ejected = true;  ///< false for a last page that the stream left unfinished
-  int fills = 0;        ///< area fills drawn
-  std::string palette;  ///< the planes of colour raster drawn ("KCMY"), empty for black only
-  std::map<OutsideKey, int> outside;
-  bool operator==(const PageSummary&) const = default;
-};
-
-/// The summary's lines about what fell outside a page's printable area, such as
-/// "6 characters above the printable area, not printed".
-std::vector<std::string> OutsideLines(const PageSummary& page);
+/// A decipoint (1/720 inch) in dots.
+inline constexpr double kDotsPerDecipoint = 300.0 / 720.0;
 
 /// Executes printer events as a DeskJet-class printer (PCL level 3, 300 dpi) does, drawing the
 /// pages on a canvas. Starts in the state the printer has after it is switched on.
@@ -123,7 +98,6 @@ class PclInterpreter {
   void RasterPlanes(const PclCommand& c);
   void RasterCompression(const PclCommand& c);
   void RasterPlaneTransfer(const PclCommand& c);
-  void RasterPresentation(const PclCommand& c);
   void FillWidthDots(const PclCommand& c);
   void FillHeightDots(const PclCommand& c);
   void FillWidthDecipoints(const PclCommand& c);

@@ -3,6 +3,8 @@
 #include <cairo-pdf.h>
 
 #include "render/cairo_canvas.h"
+#include "render/page_output.h"
+#include "render/pcl_interpreter.h"
 
 namespace talven::render {
 namespace {

@@ -188,7 +188,8 @@ TEST(PrinterTarget, ASchemeIsReadInAnyCase) {
   EXPECT_EQ(run.err, "request id is RawDJ-42 (1 file(s))\n");
   std::string document = "<none>";
   for (const auto& request : spooler.requests()) {
-    if (request.operation == 0x0006) document = request.document;  // Send-Document
+    // Print-Job, or Send-Document after Create-Job: the document is the same either way.
+    if (request.operation == 0x0002 || request.operation == 0x0006) document = request.document;
   }
   EXPECT_TRUE(document == dir.ReadFile("out.prn")) << document.size();
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "render/page_output.h"
+#include "render/render.h"
 
 namespace talven::printers {
 

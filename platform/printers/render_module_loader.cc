@@ -20,6 +20,15 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? "." : program.substr(0, slash);
 }
 
+// Whether a module's stamp is this build's. The version and the size of the module's interface
+// come first and are read before anything else: a module of another version may hold less.
+bool StampMatches(const render::RenderModuleStamp& stamp) {
+  const render::RenderModuleStamp& own = render::kRenderModuleStamp;
+  if (stamp.interface_version != own.interface_version) return false;
+  if (stamp.module_size != own.module_size) return false;
+  return stamp == own;
+}
+
 }  // namespace
 
 const render::RenderModule* LoadRenderModule(std::string* message) {
@@ -36,9 +45,16 @@ const render::RenderModule* LoadRenderModule(std::string* message) {
     const auto entry = reinterpret_cast<Entry>(dlsym(library, render::kRenderModuleEntry));
     if (!entry) {
       failure = "the drawing module " + path + " is not this suite's";
+      dlclose(library);
       return nullptr;
     }
-    return entry();
+    const render::RenderModule* found = entry();
+    if (!found || !StampMatches(found->stamp)) {
+      failure = "the drawing module " + path + " is from another build of the suite";
+      dlclose(library);
+      return nullptr;
+    }
+    return found;
   }();
   if (!module) *message = failure;
   return module;

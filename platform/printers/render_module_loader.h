@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "render/render_module.h"
+#include "render/render.h"
 
 namespace talven::printers {
 

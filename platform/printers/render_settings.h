@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "render/font_map.h"
-#include "render/render_to_memory.h"  // the summary only: the drawing is a module
+#include "render/render.h"
 
 namespace talven::printers {
 

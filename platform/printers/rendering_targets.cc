@@ -1,14 +1,8 @@
 #include "platform/printers/rendering_targets.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace talven::printers {
-namespace {
-
-void NoteOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
-}  // namespace
 
 bool ReadRenderSettings(RenderSettings* settings, std::string* why) {
   return LoadRenderSettings(std::getenv("TALVEN_FONTS"), std::getenv("XDG_CONFIG_HOME"),
@@ -16,7 +10,7 @@ bool ReadRenderSettings(RenderSettings* settings, std::string* why) {
 }
 
 std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination) {
-  return std::make_unique<JobPort>(std::move(destination), NoteOnStandardError);
+  return std::make_unique<JobPort>(std::move(destination), WriteNoteToStandardError);
 }
 
 }  // namespace talven::printers

@@ -9,6 +9,8 @@
 #include "platform/printers/ipp_target.h"
 #include "platform/printers/pwg_raster.h"
 #include "platform/printers/render_settings.h"
+#include "render/release_font_caches.h"
+#include "render/render_to_memory.h"
 #include "testing/drawn_pages.h"
 #include "testing/fixture_streams.h"
 #include "testing/page_probes.h"
