@@ -49,10 +49,13 @@ std::string ReadMemory(pid_t pid, unsigned long address, size_t size) {
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
+  // Soon at first, then less often: a condition may cost a process of its own (tmux).
+  std::chrono::microseconds interval(200);
   for (;;) {
     if (condition()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::this_thread::sleep_for(interval);
+    interval = std::min(interval * 2, std::chrono::microseconds(10000));
   }
 }
 

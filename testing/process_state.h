@@ -11,7 +11,7 @@
 
 namespace talven::testing {
 
-/// Waits until `condition()` holds, looking again every millisecond or so; false when
+/// Waits until `condition()` holds, looking again soon and then every 10 ms; false when
 /// `patience` passed first. The patience is a generous bound whose end is a failure, never the
 /// synchronisation: the condition is the event waited for.
 bool WaitUntil(const std::function<bool()>& condition,
