@@ -114,8 +114,9 @@ StartedProgram::StartedProgram(const Launch& launch) : terminal_(launch.terminal
   } else {
     bool piped =
         (launch.input != Stream::kCaptured || launch.input_fd >= 0 || pipe2(in, O_CLOEXEC) == 0) &&
-        (launch.output != Stream::kCaptured || pipe2(out, O_CLOEXEC) == 0) &&
-        (launch.error != Stream::kCaptured || pipe2(err, O_CLOEXEC) == 0);
+        (launch.output != Stream::kCaptured || launch.output_fd >= 0 ||
+         pipe2(out, O_CLOEXEC) == 0) &&
+        (launch.error != Stream::kCaptured || launch.error_fd >= 0 || pipe2(err, O_CLOEXEC) == 0);
     if (!piped) {
       error_ = std::string("no pipe: ") + std::strerror(errno);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
@@ -141,8 +142,16 @@ StartedProgram::StartedProgram(const Launch& launch) : terminal_(launch.terminal
       } else {
         Place(launch.input, in[0], STDIN_FILENO, O_RDONLY);
       }
-      Place(launch.output, out[1], STDOUT_FILENO, O_WRONLY);
-      Place(launch.error, err[1], STDERR_FILENO, O_WRONLY);
+      if (launch.output_fd >= 0) {
+        dup2(launch.output_fd, STDOUT_FILENO);
+      } else {
+        Place(launch.output, out[1], STDOUT_FILENO, O_WRONLY);
+      }
+      if (launch.error_fd >= 0) {
+        dup2(launch.error_fd, STDERR_FILENO);
+      } else {
+        Place(launch.error, err[1], STDERR_FILENO, O_WRONLY);
+      }
     }
     // Signals the test ignores or blocks are the program's defaults again, as for a shell's.
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {

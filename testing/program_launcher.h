@@ -35,8 +35,11 @@ struct Launch {
   Stream input = Stream::kCaptured;
   Stream output = Stream::kCaptured;
   Stream error = Stream::kCaptured;
-  /// When >= 0, standard input is this descriptor (the caller keeps and closes it).
+  /// When >= 0, standard input, output or error is this descriptor (the caller keeps and
+  /// closes it), in place of what `input`, `output` or `error` says.
   int input_fd = -1;
+  int output_fd = -1;
+  int error_fd = -1;
   /// Standard input, output and error on a new pseudo-terminal of 80x25 that is the program's
   /// controlling terminal; what it shows is in `out()`. The streams above are then ignored.
   bool terminal = false;
