@@ -2,8 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
+#include "platform/files/bounded_read.h"
 
 namespace talven::printers {
 namespace {
@@ -30,11 +29,14 @@ bool LoadRenderSettings(const char* talven_fonts, const char* xdg_config_home, c
     *error = "the font map " + path + " is not a readable file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
   std::string text;
-  if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), {});
-  if (!in.is_open() || in.bad()) {
-    *error = "the font map " + path + " cannot be read";
+  bool too_large = false;
+  if (!files::ReadBoundedFile(path, render::kMostFontMapBytes, files::ReadSource::kRegularFileOnly,
+                              &text, &too_large)
+           .empty()) {
+    *error = "the font map " + path +
+             (too_large ? " is larger than " + files::LimitText(render::kMostFontMapBytes)
+                        : " cannot be read");
     return false;
   }
   std::string why;

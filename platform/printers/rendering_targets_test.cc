@@ -207,6 +207,24 @@ TEST(FontSettingsTest, WhereTheMapComesFrom) {
   }
 }
 
+TEST(FontSettingsTest, AMapLargerThanAnyRealOneIsRefusedUnread) {
+  // Comment lines only: read whole, this would be a valid map.
+  ScopedTempDir dir;
+  std::string comments;
+  while (comments.size() <= render::kMostFontMapBytes) comments += "# a comment line\n";
+  dir.WriteFile("huge.map", comments);
+  dir.WriteFile("fits.map",
+                "5 proportional 30\n" + comments.substr(0, render::kMostFontMapBytes / 2));
+  RenderSettings settings;
+  std::string error;
+  const std::string huge = (dir.path() / "huge.map").string();
+  EXPECT_FALSE(LoadRenderSettings(huge.c_str(), "", "", &settings, &error));
+  EXPECT_EQ(error, "the font map " + huge + " is larger than 1 MiB");
+  const std::string fits = (dir.path() / "fits.map").string();
+  ASSERT_TRUE(LoadRenderSettings(fits.c_str(), "", "", &settings, &error)) << error;
+  EXPECT_EQ(settings.fonts.count(5), 1u);
+}
+
 TEST(FontSettingsTest, TheShippedMapIsValid) {
   RenderSettings settings;
   std::string error;
@@ -282,6 +300,24 @@ TEST(PdfFileTest, AProgramWithoutItsDrawingModuleSaysSoAtTheFirstStatement) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(dir.ReadFile("frame.pdf"), "<missing>");
+}
+
+TEST(PdfFileTest, AFifoInPlaceOfTheDrawingModuleIsRefusedAtOnce) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir.path() / "bin");
+  std::filesystem::create_directories(dir.path() / "lib/talven");
+  std::filesystem::copy_file(TALVEN_BIN_DIR "/BOXFRAME", dir.path() / "bin/BOXFRAME");
+  ASSERT_EQ(mkfifo((dir.path() / "lib/talven/talven_render.so").c_str(), 0600), 0);
+  // Loaded, the FIFO would hold the program for ever: the timeout only ends a failed test.
+  const std::string command =
+      "cd '" + dir.path().string() +
+      "' && TALVEN_PRINTER=pdf:frame.pdf timeout -s KILL 20 bin/BOXFRAME > .stdout 2> .stderr";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos);
+  EXPECT_NE(dir.ReadFile(".stderr").find("lib/talven/talven_render.so is not a regular file"),
+            std::string::npos)
+      << dir.ReadFile(".stderr");
 }
 
 TEST(PdfFileTest, UnknownFontsAndABadMapAreNamed) {

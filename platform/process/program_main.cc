@@ -101,6 +101,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
     return kExitUsage;
   }
   signal(SIGPIPE, SIG_IGN);
+  // A write past the file-size limit (ulimit -f) fails with EFBIG, reported as a full disk,
+  // instead of ending the program with the terminal left raw.
+  signal(SIGXFSZ, SIG_IGN);
   signals::InstallStopHandlers();
 
   WaitNoticeOnceKnown wait_notice;

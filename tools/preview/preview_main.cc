@@ -1,9 +1,15 @@
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/files/posix_disk_writer.h"
+#include "render/font_map.h"
 #include "render/release_font_caches.h"
 #include "talven_version.h"
 #include "tools/preview/preview_options.h"
@@ -13,9 +19,7 @@ namespace {
 
 constexpr char kName[] = "talven-preview";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Preview(int argc, char** argv) {
   using namespace talven::preview;
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::cout << talven::VersionLine(kName);
@@ -28,12 +32,44 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->help) {
-    std::cout << kUsage << "  --version  show the version\n\nThe manual: man talven-preview.\n"
+    std::cout << kUsage << "  --version  show the version\n\n"
+              << "INPUT is a regular file or a pipe (/dev/stdin) of at most "
+              << kMostInputBytes / (1 << 20) << " MiB; a font map at most "
+              << talven::render::kMostFontMapBytes / (1 << 20) << " MiB.\n"
+              << "The manual: man talven-preview.\n"
               << talven::VersionLine(kName);
     return 0;
   }
+  signal(SIGXFSZ, SIG_IGN);  // past the file-size limit a write fails: no page is kept
+  // Each PNG page keeps its file open until all are in place: as many as the system allows.
+  rlimit files;
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   talven::files::RemoveTemporariesOnStop();
-  const int status = RunPreview(*options, std::cerr);
+  int status = 1;
+  try {
+    status = RunPreview(*options, std::cerr);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "talven-preview: not enough memory to draw " << options->input << "\n";
+  } catch (const std::exception& failure) {
+    std::cerr << "talven-preview: " << options->input << ": " << failure.what() << "\n";
+  }
   talven::render::ReleaseFontCaches();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // No exception ends the program unreported, also before the drawing.
+  try {
+    return Preview(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "talven-preview: not enough memory\n";
+  } catch (const std::exception& failure) {
+    std::cerr << "talven-preview: " << failure.what() << "\n";
+  }
+  return 1;
 }

@@ -1,10 +1,9 @@
 #include "tools/preview/run_preview.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
+#include "platform/files/bounded_read.h"
 #include "platform/signals/held_stop_signals.h"
 #include "render/cairo_canvas.h"
 #include "render/font_map.h"
@@ -15,13 +14,6 @@
 
 namespace talven::preview {
 namespace {
-
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 std::string PageLine(size_t number, const render::PageSummary& page) {
   std::ostringstream line;
@@ -37,16 +29,20 @@ std::string PageLine(size_t number, const render::PageSummary& page) {
 
 int RunPreview(const PreviewOptions& options, std::ostream& log) {
   std::string stream;
-  if (!ReadWholeFile(options.input, stream)) {
-    log << "talven-preview: cannot read " << options.input << "\n";
+  if (const std::string why = files::ReadBoundedFile(
+          options.input, kMostInputBytes, files::ReadSource::kRegularFileOrPipe, &stream);
+      !why.empty()) {
+    log << "talven-preview: " << options.input << ": " << why << "\n";
     return 1;
   }
   render::FontMap fonts;
   if (!options.fonts.empty()) {
     std::string text;
     std::string error;
-    if (!ReadWholeFile(options.fonts, text)) {
-      log << "talven-preview: cannot read the font map " << options.fonts << "\n";
+    if (const std::string why = files::ReadBoundedFile(options.fonts, render::kMostFontMapBytes,
+                                                       files::ReadSource::kRegularFileOnly, &text);
+        !why.empty()) {
+      log << "talven-preview: cannot read the font map " << options.fonts << ": " << why << "\n";
       return 1;
     }
     if (!render::ParseFontMap(text, fonts, error)) {
@@ -62,7 +58,9 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
   }
 
   std::unique_ptr<render::PageOutput> output;
-  if (HasSuffix(options.output, ".png")) {
+  const bool png = HasSuffix(options.output, ".png");
+  if (png) {
+    RemoveStalePageTemporaries(options.output);
     output = std::make_unique<render::PngPages>(options.output, options.dpi, ReplacingPageFiles());
   } else {
     output = std::make_unique<render::PdfDocument>(options.output, ReplacingPageFiles());
@@ -76,6 +74,7 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
     // A stop while the pages are put in place waits for the last of them: all or none.
     signals::HeldStopSignals held;
     closed = output->Close();
+    if (closed && png) RemoveEarlierPages(options.output, output->files().size());
   }
   if (!closed) {
     log << "talven-preview: " << output->error() << "\n";

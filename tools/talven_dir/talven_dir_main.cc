@@ -1,6 +1,7 @@
 // talven-dir DIRECTORY [OUTPUT]: writes the listing of a real directory in the layout of a DOS
 // directory listing, so that the label maker can read it as B:KWF.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  signal(SIGXFSZ, SIG_IGN);  // past the file-size limit a write fails: the listing is not kept
   talven::tools::DirectoryContents contents;
   std::string message;
   if (!talven::tools::ReadDirectory(argv[1], &contents, &message)) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -195,6 +196,46 @@ TEST(TalvenDir, UsageAndUnreadableDirectory) {
   EXPECT_NE(missing.err.find("talven-dir: "), std::string::npos);
   EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos);
   EXPECT_EQ(dir.ReadFile("KWF"), "old listing");
+}
+
+TEST(TalvenDir, AListingThatCannotBeMadeWholeIsAnError) {
+  if (geteuid() != 0 || std::system("command -v runuser >/dev/null") != 0) {
+    GTEST_SKIP() << "needs root to run talven-dir as another user";
+  }
+  // As nobody: a folder that may be listed but not searched (r without x), and a folder with a
+  // dangling link, which is left out as before.
+  ScopedTempDir fixture;
+  std::filesystem::permissions(fixture.path(), std::filesystem::perms(0755));
+  std::filesystem::create_directory(fixture.path() / "unsearchable");
+  fixture.WriteFile("unsearchable/a.txt", "data");
+  std::filesystem::permissions(fixture.path() / "unsearchable", std::filesystem::perms(0644));
+  std::filesystem::create_directory(fixture.path() / "dangling");
+  fixture.WriteFile("dangling/a.txt", "data");
+  std::filesystem::create_symlink("no-such-file", fixture.path() / "dangling/gone.txt");
+  struct Case {
+    std::string folder;
+    int status;
+    std::string err;
+  };
+  const std::string d = fixture.path().string();
+  const Case cases[] = {
+      {d + "/unsearchable", 1, "talven-dir: " + d + "/unsearchable: Permission denied\n"},
+      {d + "/dangling", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string command = "runuser -u nobody -- '" TALVEN_BIN_DIR "/talven-dir' '" +
+                                c.folder + "' >'" + d + "/.out' 2>'" + d + "/.err'";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.folder;
+    EXPECT_EQ(fixture.ReadFile(".err"), c.err) << c.folder;
+    if (c.status == 0) {
+      EXPECT_NE(fixture.ReadFile(".out").find("        1 File(s) "), std::string::npos)
+          << fixture.ReadFile(".out");
+    } else {
+      EXPECT_EQ(fixture.ReadFile(".out"), "");
+    }
+  }
+  std::filesystem::permissions(fixture.path() / "unsearchable", std::filesystem::perms(0755));
 }
 
 TEST(TalvenDir, ALinkPlantedBesideTheOutputIsNeverFollowed) {
