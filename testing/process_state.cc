@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,19 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     std::this_thread::sleep_for(interval);
     interval = std::min(interval * 2, std::chrono::microseconds(10000));
   }
+}
+
+int WaitForChild(pid_t pid, int timeout_ms) {
+  int status = -1;
+  const bool ended = WaitUntil(
+      [&] {
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) != pid) return false;
+        status = raw;
+        return true;
+      },
+      std::chrono::milliseconds(timeout_ms));
+  return ended ? status : -1;
 }
 
 std::string ProcessState(pid_t pid) {

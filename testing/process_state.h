@@ -17,6 +17,10 @@ namespace talven::testing {
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds patience = std::chrono::seconds(60));
 
+/// The raw wait status of the child `pid` once it has ended, waiting up to `timeout_ms`; -1 when
+/// it still runs then.
+int WaitForChild(pid_t pid, int timeout_ms);
+
 /// The state letter of process `pid` in /proc (R running, S sleeping, T stopped, Z ended);
 /// "" when there is no such process.
 std::string ProcessState(pid_t pid);

@@ -13,6 +13,7 @@
 #include "common/text_file.h"
 #include "platform/files/posix_disk.h"
 #include "testing/fakes.h"
+#include "testing/process_state.h"
 #include "testing/program_launcher.h"
 
 namespace talven::testing {

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -152,6 +153,11 @@ StartedProgram::StartedProgram(const Launch& launch) : terminal_(launch.terminal
       } else {
         Place(launch.error, err[1], STDERR_FILENO, O_WRONLY);
       }
+    }
+    if (launch.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(launch.file_size_limit),
+                         static_cast<rlim_t>(launch.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
     // Signals the test ignores or blocks are the program's defaults again, as for a shell's.
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {

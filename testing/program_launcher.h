@@ -40,6 +40,9 @@ struct Launch {
   int input_fd = -1;
   int output_fd = -1;
   int error_fd = -1;
+  /// When >= 0, the limit in bytes on the size of the files the program writes (as
+  /// `ulimit -f` sets it); going past it stops the write with EFBIG.
+  long file_size_limit = -1;
   /// Standard input, output and error on a new pseudo-terminal of 80x25 that is the program's
   /// controlling terminal; what it shows is in `out()`. The streams above are then ignored.
   bool terminal = false;
