@@ -308,16 +308,16 @@ TEST(PdfFileTest, AFifoInPlaceOfTheDrawingModuleIsRefusedAtOnce) {
   std::filesystem::create_directories(dir.path() / "lib/talven");
   std::filesystem::copy_file(TALVEN_BIN_DIR "/BOXFRAME", dir.path() / "bin/BOXFRAME");
   ASSERT_EQ(mkfifo((dir.path() / "lib/talven/talven_render.so").c_str(), 0600), 0);
-  // Loaded, the FIFO would hold the program for ever: the timeout only ends a failed test.
-  const std::string command =
-      "cd '" + dir.path().string() +
-      "' && TALVEN_PRINTER=pdf:frame.pdf timeout -s KILL 20 bin/BOXFRAME > .stdout 2> .stderr";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos);
-  EXPECT_NE(dir.ReadFile(".stderr").find("lib/talven/talven_render.so is not a regular file"),
-            std::string::npos)
-      << dir.ReadFile(".stderr");
+  // Loaded, the FIFO would hold the program for ever: the launcher's patience only ends a
+  // failed test.
+  const testing::ExecutableRun run =
+      testing::RunProgram({.program = (dir.path() / "bin/BOXFRAME").string(),
+                           .directory = dir.path(),
+                           .environment = {"TALVEN_PRINTER=pdf:frame.pdf"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos);
+  EXPECT_NE(run.err.find("lib/talven/talven_render.so is not a regular file"), std::string::npos)
+      << run.err;
 }
 
 TEST(PdfFileTest, UnknownFontsAndABadMapAreNamed) {
