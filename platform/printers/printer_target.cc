@@ -1,6 +1,7 @@
 #include "platform/printers/printer_target.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "platform/printers/pdf_target.h"
 #include "platform/printers/rendering_targets.h"
 #include "platform/printers/socket_port.h"
+#include "platform/printers/view_target.h"
 
 namespace talven::printers {
 namespace {
@@ -106,6 +108,26 @@ std::unique_ptr<PrinterPort> MakePdf(const TargetRequest& request, std::string* 
   RenderSettings settings;
   if (!ReadRenderSettings(&settings, why)) return nullptr;
   return MakeRenderingPort(MakePdfDestination(std::string(request.argument), std::move(settings)));
+}
+
+bool CheckView(const TargetRequest& request, std::string* why) {
+  if (!request.argument.empty()) {
+    *why = "view: takes nothing after the colon";
+    return false;
+  }
+  if (isatty(STDOUT_FILENO) == 0) {
+    *why = "the standard output is not a terminal, where view: shows the pages";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<PrinterPort> MakeView(const TargetRequest& request, std::string* why) {
+  RenderSettings settings;
+  if (!ReadRenderSettings(&settings, why)) return nullptr;
+  std::unique_ptr<JobDestination> destination =
+      MakeViewDestination(std::string(request.argument), std::move(settings), why);
+  return destination ? MakeRenderingPort(std::move(destination)) : nullptr;
 }
 
 bool CheckIpp(const TargetRequest& request, std::string* why) {
@@ -207,6 +229,28 @@ A job that CUPS refuses is reported on standard error, with exit status 1.
 The run's printer output drawn as a PDF document, the pages that
 .BR talven\-preview (1)
 would draw; the file is replaced only when it is complete.
+Soft fonts are drawn as the font map says (see
+.BR TALVEN_FONTS ).
+)man"},
+    {.scheme = "view",
+     .check = CheckView,
+     .make = MakeView,
+     .usage = "view:",
+     .help = "the pages drawn in this terminal at the\n"
+             "end of the run, nothing printed",
+     .manual = R"man(.TP
+.B view:
+Nothing is printed and no file is written: at the end of the run the pages
+that
+.BR talven\-preview (1)
+would draw are shown in the terminal, as
+.B talven\-preview \-\-show
+shows them (sixel or kitty graphics where the terminal draws pictures, else
+Unicode symbols), one at a time; a key shows the next page,
+.B q
+ends, and the program's last screen is back as it was.
+The standard output must be a terminal; without one the program says so
+before the dialogue and ends with status 2.
 Soft fonts are drawn as the font map says (see
 .BR TALVEN_FONTS ).
 )man"},

@@ -101,7 +101,9 @@ TEST(PrinterTarget, HelpDescribesTheSettingsAndEachForm) {
       "                                         (9100 when no port is given)\n" +
       (HaveCups() ? cups_queue : "") +
       "                    pdf:FILE             the pages drawn as talven-preview draws\n"
-      "                                         them, one PDF document per run\n" +
+      "                                         them, one PDF document per run\n"
+      "                    view:                the pages drawn in this terminal at the\n"
+      "                                         end of the run, nothing printed\n" +
       (HaveCups() ? driverless : "") +
       "  TALVEN_FONTS    the font map for drawing soft fonts (default:\n"
       "                  $XDG_CONFIG_HOME/talven/fonts.map, ~/.config/talven/fonts.map)\n"
@@ -119,9 +121,9 @@ TEST(PrinterTarget, HelpDescribesTheSettingsAndEachForm) {
 // nothing on the screen and no file made.
 TEST(PrinterTarget, EachSettingIsAcceptedOrRefusedAtStart) {
   const std::string forms =
-      HaveCups() ? "a file path, /dev/usb/lp0, socket://HOST[:PORT], cups:QUEUE, pdf:FILE, "
+      HaveCups() ? "a file path, /dev/usb/lp0, socket://HOST[:PORT], cups:QUEUE, pdf:FILE, view:, "
                    "ipp://HOST[:PORT]/PATH, ipps://HOST[:PORT]/PATH, cups-pdf:QUEUE"
-                 : "a file path, /dev/usb/lp0, socket://HOST[:PORT], pdf:FILE";
+                 : "a file path, /dev/usb/lp0, socket://HOST[:PORT], pdf:FILE, view:";
   const std::string no_cups = "these programs were built without CUPS";
   struct Case {
     std::string setting;
@@ -136,6 +138,8 @@ TEST(PrinterTarget, EachSettingIsAcceptedOrRefusedAtStart) {
       {"/dev/null", "", ""},
       {"PDF:out.pdf", "out.pdf", ""},
       {"Pdf:", "", "the PDF file's name is missing (pdf:FILE)"},
+      {"view:x", "", "view: takes nothing after the colon"},
+      {"VIEW:", "", "the standard output is not a terminal, where view: shows the pages"},
       {"cups-pfd:Office", "",
        "cups-pfd: is not a kind of printer; the forms are " + forms +
            " (./cups-pfd:Office for a file of that name)"},

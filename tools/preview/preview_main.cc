@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <exception>
 #include <iostream>
@@ -9,11 +11,13 @@
 #include <vector>
 
 #include "platform/files/posix_disk_writer.h"
+#include "platform/signals/stop_request.h"
 #include "render/font_map.h"
 #include "render/release_font_caches.h"
 #include "talven_version.h"
 #include "tools/preview/preview_options.h"
 #include "tools/preview/run_preview.h"
+#include "tools/preview/show_preview.h"
 
 namespace {
 
@@ -46,6 +50,28 @@ int Preview(int argc, char** argv) {
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (options->show) {
+    if (isatty(STDOUT_FILENO) == 0) {
+      std::cerr << "talven-preview: --show needs a terminal on standard output\n";
+      return 2;
+    }
+    // The keys come from the terminal itself when the standard input is something else.
+    const int tty_fd =
+        isatty(STDIN_FILENO) != 0 ? STDIN_FILENO : open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty_fd < 0) {
+      std::cerr << "talven-preview: --show needs a terminal to read the keys from\n";
+      return 2;
+    }
+    talven::signals::InstallStopHandlers();
+    const int status = ShowPreview(*options, tty_fd, STDOUT_FILENO, std::cerr);
+    talven::render::ReleaseFontCaches();
+    if (status > 128) {
+      // The parent learns that the program was stopped by the signal.
+      signal(status - 128, SIG_DFL);
+      raise(status - 128);
+    }
+    return status;
   }
   talven::files::RemoveTemporariesOnStop();
   int status = 1;

@@ -33,6 +33,8 @@ bool HasSuffix(const std::string& name, const std::string& suffix) {
 const char kUsage[] =
     "usage: talven-preview INPUT [-o OUTPUT] [--paper letter|a4] [--dpi N] [--fonts FILE] "
     "[--grid] [--max-pages N]\n"
+    "       talven-preview INPUT --show [--paper letter|a4] [--fonts FILE] [--grid] "
+    "[--max-pages N]\n"
     "  Draws the pages that a DeskJet-class printer would print from the captured byte stream\n"
     "  INPUT. OUTPUT ending in .png: one picture per page; ending in .pdf: one document\n"
     "  (default: INPUT with the suffix .pdf).\n"
@@ -40,7 +42,9 @@ const char kUsage[] =
     "  --dpi    resolution of PNG pictures, 25 to 600 (default 300)\n"
     "  --fonts  font map: how to draw each soft font ID (see the README)\n"
     "  --grid   draw a measuring grid every 100 dots and the printable area\n"
-    "  --max-pages  stop after this many pages (default 100)\n";
+    "  --max-pages  stop after this many pages (default 100)\n"
+    "  --show   draw the pages in this terminal, sized to the window, one at a time (a key\n"
+    "           for the next, q to end), and write no file\n";
 
 std::string DefaultOutputName(const std::string& input) {
   std::filesystem::path path(input);
@@ -52,6 +56,7 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
                                                   std::string& error) {
   PreviewOptions options;
   bool output_given = false;
+  bool dpi_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::string value;
@@ -91,6 +96,7 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
         error = "--dpi needs a whole number from 25 to 600, not \"" + value + "\"";
         return std::nullopt;
       }
+      dpi_given = true;
     } else if (arg == "--max-pages") {
       if (!take_value()) return std::nullopt;
       if (!ReadWhole(value, 1, kMostPages, options.max_pages)) {
@@ -102,6 +108,8 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
       options.fonts = value;
     } else if (arg == "--grid" && !has_inline_value) {
       options.grid = true;
+    } else if (arg == "--show" && !has_inline_value) {
+      options.show = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option " + arg;
       return std::nullopt;
@@ -114,6 +122,11 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
   }
   if (options.input.empty()) {
     error = "no input file";
+    return std::nullopt;
+  }
+  if (options.show && (output_given || dpi_given)) {
+    error = std::string("--show draws at the window's size and writes no file: leave out ") +
+            (output_given ? "-o" : "--dpi");
     return std::nullopt;
   }
   if (!output_given) options.output = DefaultOutputName(options.input);

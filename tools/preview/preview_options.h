@@ -16,6 +16,7 @@ struct PreviewOptions {
   int dpi = 300;
   std::string fonts;  ///< font map file; empty for none
   bool grid = false;
+  bool show = false;    ///< draw the pages in the terminal at the window's size, write no file
   int max_pages = 100;  ///< drawing stops with a message beyond this many pages
   bool help = false;
 };

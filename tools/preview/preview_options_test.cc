@@ -15,6 +15,7 @@ struct GoodLine {
   bool grid;
   std::string fonts;
   int max_pages = 100;
+  bool show = false;
 };
 
 class PreviewOptionsTest : public ::testing::TestWithParam<GoodLine> {};
@@ -30,6 +31,7 @@ TEST_P(PreviewOptionsTest, Parses) {
   EXPECT_EQ(options->grid, c.grid);
   EXPECT_EQ(options->fonts, c.fonts);
   EXPECT_EQ(options->max_pages, c.max_pages);
+  EXPECT_EQ(options->show, c.show);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,7 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
             {"--paper", "a4", "in", "--dpi=150", "-o", "OUT.PNG"}, "OUT.PNG", 150, true, false, ""},
         GoodLine{{"in", "--fonts", "fonts.map"}, "in.pdf", 300, false, false, "fonts.map"},
         GoodLine{{"in", "--max-pages", "3"}, "in.pdf", 300, false, false, "", 3},
-        GoodLine{{"in", "--max-pages=100000"}, "in.pdf", 300, false, false, "", 100000}));
+        GoodLine{{"in", "--max-pages=100000"}, "in.pdf", 300, false, false, "", 100000},
+        GoodLine{{"in", "--show", "--grid", "--paper", "a4"},
+                 "in.pdf",
+                 300,
+                 true,
+                 true,
+                 "",
+                 100,
+                 true}));
 
 struct BadLine {
   std::vector<std::string> args;
@@ -70,7 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "--max-pages needs a whole number from 1 to 100000, not \"0\""},
         BadLine{{"in", "--max-pages", "many"},
                 "--max-pages needs a whole number from 1 to 100000, not \"many\""},
-        BadLine{{"in", "--frobnicate"}, "unknown option --frobnicate"}));
+        BadLine{{"in", "--frobnicate"}, "unknown option --frobnicate"},
+        BadLine{{"in", "--show", "-o", "x.png"},
+                "--show draws at the window's size and writes no file: leave out -o"},
+        BadLine{{"in", "--dpi", "100", "--show"},
+                "--show draws at the window's size and writes no file: leave out --dpi"},
+        BadLine{{"in", "--show=yes"}, "unknown option --show"}));
 
 TEST(PreviewOptionsTest, HelpNeedsNoInput) {
   std::string error;

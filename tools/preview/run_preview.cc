@@ -13,29 +13,15 @@
 #include "tools/preview/replacing_page_file.h"
 
 namespace talven::preview {
-namespace {
 
-std::string PageLine(size_t number, const render::PageSummary& page) {
-  std::ostringstream line;
-  line << "page " << number << ": " << page.characters << " characters, " << page.raster_rows
-       << " raster rows";
-  if (!page.palette.empty()) line << " in colour (" << page.palette << " planes)";
-  if (page.fills > 0) line << ", " << page.fills << " area fills";
-  line << (page.ejected ? "" : " (not ejected: the stream ends on this page)");
-  return line.str();
-}
-
-}  // namespace
-
-int RunPreview(const PreviewOptions& options, std::ostream& log) {
-  std::string stream;
+int ReadPreviewInput(const PreviewOptions& options, std::string& stream, render::FontMap& fonts,
+                     std::ostream& log) {
   if (const std::string why = files::ReadBoundedFile(
           options.input, kMostInputBytes, files::ReadSource::kRegularFileOrPipe, &stream);
       !why.empty()) {
     log << "talven-preview: " << options.input << ": " << why << "\n";
     return 1;
   }
-  render::FontMap fonts;
   if (!options.fonts.empty()) {
     std::string text;
     std::string error;
@@ -56,6 +42,46 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
         << " is a PCL XL stream, which a DeskJet-class printer does not read: nothing drawn\n";
     return 1;
   }
+  return 0;
+}
+
+std::string PageLine(size_t number, const render::PageSummary& page) {
+  std::ostringstream line;
+  line << "page " << number << ": " << page.characters << " characters, " << page.raster_rows
+       << " raster rows";
+  if (!page.palette.empty()) line << " in colour (" << page.palette << " planes)";
+  if (page.fills > 0) line << ", " << page.fills << " area fills";
+  line << (page.ejected ? "" : " (not ejected: the stream ends on this page)");
+  return line.str();
+}
+
+int WriteSummary(const render::PclInterpreter& interpreter, const std::vector<std::string>& files,
+                 int max_pages, std::ostream& log) {
+  const auto& pages = interpreter.pages();
+  for (size_t i = 0; i < pages.size(); ++i) {
+    log << PageLine(i + 1, pages[i]);
+    if (files.size() == pages.size()) log << " -> " << files[i];
+    log << "\n";
+    for (const std::string& line : render::OutsideLines(pages[i])) log << "  " << line << "\n";
+  }
+  if (pages.empty()) log << "no page: the stream puts nothing on paper\n";
+  if (files.size() == 1 && pages.size() > 1) log << "written to " << files[0] << "\n";
+  for (const int id : interpreter.unknown_font_ids()) {
+    log << "font ID " << id << " is not in the font map: the font before it was kept\n";
+  }
+  for (const std::string& note : interpreter.Notes()) log << note << "\n";
+  if (interpreter.stopped_at_page_limit()) {
+    log << "talven-preview: stopped after " << max_pages
+        << " pages (--max-pages): the rest of the stream is not drawn\n";
+    return 1;
+  }
+  return 0;
+}
+
+int RunPreview(const PreviewOptions& options, std::ostream& log) {
+  std::string stream;
+  render::FontMap fonts;
+  if (const int status = ReadPreviewInput(options, stream, fonts, log)) return status;
 
   std::unique_ptr<render::PageOutput> output;
   const bool png = HasSuffix(options.output, ".png");
@@ -80,27 +106,7 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
     log << "talven-preview: " << output->error() << "\n";
     return 1;
   }
-
-  const auto& pages = interpreter.pages();
-  const auto& files = output->files();
-  for (size_t i = 0; i < pages.size(); ++i) {
-    log << PageLine(i + 1, pages[i]);
-    if (files.size() == pages.size()) log << " -> " << files[i];
-    log << "\n";
-    for (const std::string& line : render::OutsideLines(pages[i])) log << "  " << line << "\n";
-  }
-  if (pages.empty()) log << "no page: the stream puts nothing on paper\n";
-  if (files.size() == 1 && pages.size() > 1) log << "written to " << files[0] << "\n";
-  for (const int id : interpreter.unknown_font_ids()) {
-    log << "font ID " << id << " is not in the font map: the font before it was kept\n";
-  }
-  for (const std::string& note : interpreter.Notes()) log << note << "\n";
-  if (interpreter.stopped_at_page_limit()) {
-    log << "talven-preview: stopped after " << options.max_pages
-        << " pages (--max-pages): the rest of the stream is not drawn\n";
-    return 1;
-  }
-  return 0;
+  return WriteSummary(interpreter, output->files(), options.max_pages, log);
 }
 
 }  // namespace talven::preview

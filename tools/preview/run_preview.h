@@ -2,7 +2,11 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "render/font_map.h"
+#include "render/pcl_interpreter.h"
 #include "tools/preview/preview_options.h"
 
 namespace talven::preview {
@@ -17,5 +21,19 @@ constexpr size_t kMostInputBytes = size_t{256} << 20;
 /// most render::kMostFontMapBytes. Returns the exit status: 0 done, 1 a file could not be read
 /// or written.
 int RunPreview(const PreviewOptions& options, std::ostream& log);
+
+/// Reads the input stream and the font map that the options name into `stream` and `fonts`.
+/// Returns 0, or 1 with a message in `log` when a file cannot be read or the stream is one that
+/// no DeskJet-class printer reads.
+int ReadPreviewInput(const PreviewOptions& options, std::string& stream, render::FontMap& fonts,
+                     std::ostream& log);
+
+/// The summary line of page `number` (from 1).
+std::string PageLine(size_t number, const render::PageSummary& page);
+
+/// Writes the summary of a run of `interpreter` (whose pages went to `files`, none when shown)
+/// to `log`. Returns the exit status: 1 when the run stopped at `max_pages`, else 0.
+int WriteSummary(const render::PclInterpreter& interpreter, const std::vector<std::string>& files,
+                 int max_pages, std::ostream& log);
 
 }  // namespace talven::preview
