@@ -31,6 +31,7 @@
 #include "platform/files/posix_disk.h"
 #include "platform/printers/file_port.h"
 #include "testing/program_harness.h"
+#include "testing/program_launcher.h"
 
 namespace talven::testing {
 namespace {
@@ -61,65 +62,14 @@ struct Ran {
 // Its output goes to pipes, which the limit does not bind.
 Ran RunProgram(const std::vector<std::string>& command, const std::vector<std::string>& environment,
                const fs::path& dir, const std::string& input, long file_size_limit = -1) {
-  Ran ran;
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-    return ran;
-  }
-  std::vector<std::string> args = command;
-  args[0] = TALVEN_BIN_DIR "/" + args[0];
-  std::vector<std::string> env = environment;
-  std::vector<char*> argv, envp;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  for (std::string& setting : env) envp.push_back(setting.data());
-  envp.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (file_size_limit >= 0) {
-      const rlimit limit{static_cast<rlim_t>(file_size_limit),
-                         static_cast<rlim_t>(file_size_limit)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-    }
-    signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  signal(SIGPIPE, SIG_IGN);
-  [[maybe_unused]] ssize_t put = write(in[1], input.data(), input.size());
-  close(in[1]);
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* into[2] = {&ran.out, &ran.err};
-  for (int open_pipes = 2; open_pipes > 0;) {
-    if (poll(fds, 2, 60000) <= 0) break;  // generous: the point is not to hang
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        into[i]->append(buffer, static_cast<size_t>(got));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_pipes;
-      }
-    }
-  }
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
-  }
-  kill(pid, SIGKILL);  // only if it still runs after closing its output
-  int raw = 0;
-  waitpid(pid, &raw, 0);
-  ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  return ran;
+  const ExecutableRun run = testing::RunProgram({.program = command[0],
+                                                 .arguments = {command.begin() + 1, command.end()},
+                                                 .directory = dir,
+                                                 .environment = environment,
+                                                 .inherit_environment = false,
+                                                 .file_size_limit = file_size_limit},
+                                                input);
+  return {run.status, run.out, run.err};
 }
 
 std::vector<std::string> Environment(const std::string& printer) {

@@ -35,11 +35,7 @@ using testing::ErrorOf;
 
 struct Fixture {
   explicit Fixture(TemporaryKind kind = TemporaryKind::kUnnamedWhereSupported)
-      : drive_b(), disk(drive_b.path().string(), kind), file(disk) {
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(current.path());
-  }
-  ~Fixture() { std::filesystem::current_path(previous); }
+      : here(current.path()), disk(drive_b.path().string(), kind), file(disk) {}
   std::string Read(const std::string& name) {
     file.Open(name, TextFile::Mode::kInput);
     std::string line = file.ReadLine();
@@ -57,10 +53,10 @@ struct Fixture {
     return error;
   }
   ScopedTempDir current;
+  testing::ScopedCurrentDirectory here;
   ScopedTempDir drive_b;
   PosixDisk disk;
   TextFile file;
-  std::filesystem::path previous;
 };
 
 TEST(PosixDisk, ReadingFindsANameWithoutRegardToCase) {

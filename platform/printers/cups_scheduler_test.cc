@@ -72,7 +72,8 @@ class CupsSchedulerTest : public ::testing::Test {
   ExecutableRun Print(const std::string& target, const ProgramInput& input = {kVeldra3, "12\r", {}},
                       const std::string& server = "") {
     for (const auto& [name, bytes] : input.files) dir_.WriteFile(name, bytes);
-    return RunWithPrinter(input.program, target, input.keys, dir_, cupsd_->ShellSettings(server));
+    return RunWithPrinter(input.program, target, input.keys, dir_,
+                          cupsd_->ClientEnvironment(server));
   }
 
   void Admin(const std::string& command) {
@@ -183,15 +184,20 @@ TEST_F(CupsSchedulerTest, TwoProgramsPrintingAtOnceMakeTwoWholeJobs) {
   std::vector<std::string> expected = {PrintedToAFile(kovin2), PrintedToAFile(tarrin)};
   ScopedTempDir a, b;
   for (const auto& [name, bytes] : tarrin.files) b.WriteFile(name, bytes);
-  a.WriteFile(".stdin", kovin2.keys);
-  b.WriteFile(".stdin", tarrin.keys);
-  auto command = [&](const ScopedTempDir& dir, const char* program) {
-    return "(cd '" + dir.path().string() + "' && " + cupsd_->ShellSettings() +
-           "TALVEN_PRINTER=cups:DeskJet '" TALVEN_BIN_DIR "/" + program +
-           "' < .stdin > .stdout 2> .stderr)";
+  auto launch = [&](const ScopedTempDir& dir, const char* program) {
+    testing::Launch launch{.program = program, .directory = dir.path()};
+    launch.environment = cupsd_->ClientEnvironment();
+    launch.environment.push_back("TALVEN_PRINTER=cups:DeskJet");
+    return launch;
   };
-  std::string both = command(a, "KOVIN2") + " & " + command(b, "TARRIN") + "; wait";
-  ASSERT_EQ(std::system(both.c_str()), 0);
+  testing::StartedProgram first(launch(a, "KOVIN2"));
+  testing::StartedProgram second(launch(b, "TARRIN"));
+  first.Type(kovin2.keys);
+  second.Type(tarrin.keys);
+  first.CloseInput();
+  second.CloseInput();
+  EXPECT_EQ(testing::StartedProgram::ExitStatus(first.Wait()), 0) << first.err();
+  EXPECT_EQ(testing::StartedProgram::ExitStatus(second.Wait()), 0) << second.err();
   auto jobs = printer_.WaitForJobs(2);
   ASSERT_EQ(jobs.size(), 2u);
   std::sort(jobs.begin(), jobs.end());
@@ -221,9 +227,9 @@ TEST(CupsWithoutScheduler, TheSchedulerCannotBeReached) {
   const std::string socket = (dir.path() / "cups.sock").string();
   const std::string tcp = "127.0.0.1:" + std::to_string(testing::FreeLoopbackPort());
   for (const std::string& server : {socket, tcp}) {
-    ExecutableRun run = RunWithPrinter(
-        kVeldra3, "cups:DeskJet", "12\r", dir,
-        "CUPS_SERVER='" + server + "' CUPS_SERVERROOT='" + dir.path().string() + "' ");
+    ExecutableRun run =
+        RunWithPrinter(kVeldra3, "cups:DeskJet", "12\r", dir,
+                       {"CUPS_SERVER=" + server, "CUPS_SERVERROOT=" + dir.path().string()});
     EXPECT_EQ(run.status, 1) << server;
     const std::string expected =
         "VELDRA3: cups:DeskJet: the print job was not accepted: the CUPS "
@@ -241,7 +247,7 @@ TEST(CupsWithoutScheduler, AQueueForDrawnPagesCannotBeReachedEither) {
   const std::string tcp = "127.0.0.1:" + std::to_string(testing::FreeLoopbackPort());
   ExecutableRun run =
       RunWithPrinter(kVeldra3, "cups-pdf:DeskJet", "12\r", dir,
-                     "CUPS_SERVER='" + tcp + "' CUPS_SERVERROOT='" + dir.path().string() + "' ");
+                     {"CUPS_SERVER=" + tcp, "CUPS_SERVERROOT=" + dir.path().string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("Error 24"), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "VELDRA3: cups-pdf:DeskJet: the CUPS scheduler at " + tcp +

@@ -24,8 +24,7 @@
 #include "testing/page_probes.h"
 #include "testing/private_cupsd.h"
 #include "testing/program_harness.h"
-
-extern char** environ;
+#include "testing/program_launcher.h"
 
 namespace talven::printers {
 namespace {
@@ -43,108 +42,26 @@ using testing::RunProgram;
 using testing::ScopedTempDir;
 
 // A program started with its standard input and output on pipes of the test's own, so that the
-// test can act on what it shows while it runs; standard error goes to `dir`'s file .stderr. It
-// is killed by its process id when the test ends before it.
-class TypedRun {
+// test can act on what it shows while it runs. It is killed by its process id when the test ends
+// before it.
+class TypedRun : public testing::StartedProgram {
  public:
   TypedRun(const std::string& program, const std::string& printer, const ScopedTempDir& dir)
-      : dir_(dir) {
-    int in[2];
-    int out[2];
-    if (pipe2(in, O_CLOEXEC) != 0) return;
-    if (pipe2(out, O_CLOEXEC) != 0) {
-      close(in[0]);
-      close(in[1]);
-      return;
-    }
-    const std::string path = TALVEN_BIN_DIR "/" + program;
-    const std::string where = dir.path().string();
-    const std::string error = (dir.path() / ".stderr").string();
-    std::vector<std::string> variables = {"TALVEN_PRINTER=" + printer, "TALVEN_FONTS=" + kFontMap,
-                                          "TALVEN_DRIVE_B=."};
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-      variables.emplace_back(*variable);
-    }
-    std::vector<char*> environment;
-    for (std::string& variable : variables) environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    start_ = std::chrono::steady_clock::now();
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int error_fd = open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (chdir(where.c_str()) != 0 || error_fd < 0) _exit(127);
-      dup2(in[0], STDIN_FILENO);
-      dup2(out[1], STDOUT_FILENO);
-      dup2(error_fd, STDERR_FILENO);
-      char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-      execve(path.c_str(), argv, environment.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
-  }
-  ~TypedRun() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (in_ >= 0) close(in_);
-    if (out_ >= 0) close(out_);
-  }
-  TypedRun(const TypedRun&) = delete;
-  TypedRun& operator=(const TypedRun&) = delete;
+      : StartedProgram({.program = program,
+                        .directory = dir.path(),
+                        .environment = {"TALVEN_PRINTER=" + printer, "TALVEN_FONTS=" + kFontMap,
+                                        "TALVEN_DRIVE_B=."}}),
+        start_(std::chrono::steady_clock::now()) {}
 
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(in_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  /// Reads standard output until it shows `text`; false when the program ends first.
-  bool WaitForOutput(const std::string& text) {
-    while (out_text_.find(text) == std::string::npos) {
-      if (!ReadSome()) return false;
-    }
-    return true;
-  }
-  void Signal(int signal_number) const { kill(pid_, signal_number); }
   /// What the run did once the program has ended (its input is closed first).
   ProgramRun Wait() {
-    close(in_);
-    in_ = -1;
-    while (ReadSome()) {
-    }
-    int raw = 0;
-    waitpid(pid_, &raw, 0);
-    pid_ = -1;
+    CloseInput();
+    const int status = ExitStatus(StartedProgram::Wait());
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start_;
-    const int status = WIFEXITED(raw)     ? WEXITSTATUS(raw)
-                       : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw)
-                                          : -1;
-    return {status, dir_.ReadFile(".stderr"), took.count()};
+    return {status, err(), took.count(), out()};
   }
-  const std::string& out() const { return out_text_; }
 
  private:
-  // Waits until the program writes to standard output; false at its end, or when it has been
-  // silent for a minute (a bound whose end is a failure, not the synchronisation).
-  bool ReadSome() {
-    pollfd ready{out_, POLLIN, 0};
-    if (poll(&ready, 1, 60000) <= 0) return false;
-    char buffer[4096];
-    ssize_t got;
-    do {
-      got = read(out_, buffer, sizeof buffer);
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) return false;
-    out_text_.append(buffer, static_cast<size_t>(got));
-    return true;
-  }
-
-  const ScopedTempDir& dir_;
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
-  std::string out_text_;
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -165,7 +82,7 @@ TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
     ScopedTempDir dir;
     const std::string uri = scheme + printer.uri().substr(3);
     const ProgramRun run =
-        RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, "HOME='" + dir.path().string() + "' ");
+        RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, {"HOME=" + dir.path().string()});
     ASSERT_EQ(run.status, 0) << uri << ": " << run.err;
     EXPECT_EQ(run.err, "MIRELA: request id is TalvenTest-1 (1 file(s))\n");
     const auto jobs = printer.Jobs();
@@ -281,7 +198,7 @@ TEST_F(DriverlessTest, AFormatThePrinterDoesNotTakeIsRefusedAtTheFirstStatement)
   ScopedTempDir dir;
   const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos) << dir.ReadFile(".stdout");
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("takes none of the formats"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("image/jpeg"), std::string::npos) << run.err;
   EXPECT_TRUE(printer.Jobs().empty());
@@ -306,7 +223,7 @@ TEST_F(DriverlessTest, NoPrinterThereIsATimeOutAtTheFirstStatement) {
       "ipp://127.0.0.1:" + std::to_string(testing::FreeLoopbackPort()) + "/ipp/print";
   const ProgramRun run = RunProgram("BOXFRAME", "", uri, dir);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 24"), std::string::npos) << dir.ReadFile(".stdout");
+  EXPECT_NE(run.out.find("Error 24"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find(uri + ": the printer cannot be reached"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nothing was printed"), std::string::npos) << run.err;
 }
@@ -318,7 +235,7 @@ TEST_F(DriverlessTest, APrinterThatStopsAnsweringTimesOutOnce) {
   ScopedTempDir dir;
   const ProgramRun run = RunProgram("MIRELA", "12\n\n", printer.uri(), dir);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 24"), std::string::npos) << dir.ReadFile(".stdout");
+  EXPECT_NE(run.out.find("Error 24"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("did not answer within 10 seconds"), std::string::npos)
       << run.err << printer.Logs();
   // One wait of 10 seconds, not one per statement or per step.
@@ -332,8 +249,8 @@ TEST_F(DriverlessTest, AStopSignalEndsTheWaitForAPrinterThatDoesNotAnswer) {
   printer.Freeze();
   ScopedTempDir dir;
   // SIGTERM after one second, as `kill` would send it.
-  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir, kFontMap,
-                                    "timeout --preserve-status -s TERM 1 env ");
+  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir, kFontMap, {},
+                                    {"timeout", "--preserve-status", "-s", "TERM", "1"});
   EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
   EXPECT_LT(run.seconds, 6.0);
 }
@@ -381,7 +298,7 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
   ScopedTempDir dir;
   for (const char* target : {"cups-pdf:Everywhere", "cups-pdf:"}) {
     const ProgramRun run =
-        RunProgram("MIRELA", "12\n\n", target, dir, kFontMap, cupsd.ShellSettings());
+        RunProgram("MIRELA", "12\n\n", target, dir, kFontMap, cupsd.ClientEnvironment());
     ASSERT_EQ(run.status, 0) << target << ": " << run.err;
     EXPECT_NE(run.err.find("request id is Everywhere-"), std::string::npos) << run.err;
   }
@@ -398,8 +315,8 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
 
   // The user's options for an instance of the queue go with the job.
   ASSERT_EQ(cupsd.Run("lpoptions -p Everywhere/two -o copies=2", &output), 0) << output;
-  const ProgramRun two =
-      RunProgram("BOXFRAME", "", "cups-pdf:Everywhere/two", dir, kFontMap, cupsd.ShellSettings());
+  const ProgramRun two = RunProgram("BOXFRAME", "", "cups-pdf:Everywhere/two", dir, kFontMap,
+                                    cupsd.ClientEnvironment());
   ASSERT_EQ(two.status, 0) << two.err;
   const std::string request = "request id is Everywhere-";
   const size_t at = two.err.find(request);
@@ -414,7 +331,7 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
 
   // A queue that is not there is named at the first statement.
   const ProgramRun missing =
-      RunProgram("BOXFRAME", "", "cups-pdf:Nowhere", dir, kFontMap, cupsd.ShellSettings());
+      RunProgram("BOXFRAME", "", "cups-pdf:Nowhere", dir, kFontMap, cupsd.ClientEnvironment());
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("cups-pdf:Nowhere: there is no such queue"), std::string::npos)
       << missing.err;

@@ -15,6 +15,7 @@
 #include "testing/fixture_streams.h"
 #include "testing/page_probes.h"
 #include "testing/program_harness.h"
+#include "testing/program_launcher.h"
 
 namespace talven::printers {
 namespace {
@@ -344,7 +345,7 @@ TEST(PdfFileTest, AFolderThatCannotTakeItIsAnIoErrorAtTheFirstStatement) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot write in no/such/folder"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nothing was printed"), std::string::npos) << run.err;
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos) << dir.ReadFile(".stdout");
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos) << run.out;
 }
 
 TEST(PdfFileTest, AProgramWithoutItsDrawingModuleSaysSoAtTheFirstStatement) {
@@ -352,14 +353,15 @@ TEST(PdfFileTest, AProgramWithoutItsDrawingModuleSaysSoAtTheFirstStatement) {
   ScopedTempDir dir;
   std::filesystem::create_directories(dir.path() / "bin");
   std::filesystem::copy_file(TALVEN_BIN_DIR "/BOXFRAME", dir.path() / "bin/BOXFRAME");
-  const std::string command = "cd '" + dir.path().string() +
-                              "' && TALVEN_PRINTER=pdf:frame.pdf bin/BOXFRAME > .stdout 2> .stderr";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos);
-  EXPECT_NE(dir.ReadFile(".stderr").find("pdf:frame.pdf: the drawing module could not be loaded"),
+  const testing::ExecutableRun run =
+      testing::RunProgram({.program = (dir.path() / "bin/BOXFRAME").string(),
+                           .directory = dir.path(),
+                           .environment = {"TALVEN_PRINTER=pdf:frame.pdf"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos);
+  EXPECT_NE(run.err.find("pdf:frame.pdf: the drawing module could not be loaded"),
             std::string::npos)
-      << dir.ReadFile(".stderr");
+      << run.err;
   EXPECT_EQ(dir.ReadFile("frame.pdf"), "<missing>");
 }
 
@@ -369,16 +371,16 @@ TEST(PdfFileTest, AFifoInPlaceOfTheDrawingModuleIsRefusedAtOnce) {
   std::filesystem::create_directories(dir.path() / "lib/talven");
   std::filesystem::copy_file(TALVEN_BIN_DIR "/BOXFRAME", dir.path() / "bin/BOXFRAME");
   ASSERT_EQ(mkfifo((dir.path() / "lib/talven/talven_render.so").c_str(), 0600), 0);
-  // Loaded, the FIFO would hold the program for ever: the timeout only ends a failed test.
-  const std::string command =
-      "cd '" + dir.path().string() +
-      "' && TALVEN_PRINTER=pdf:frame.pdf timeout -s KILL 20 bin/BOXFRAME > .stdout 2> .stderr";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos);
-  EXPECT_NE(dir.ReadFile(".stderr").find("lib/talven/talven_render.so is not a regular file"),
-            std::string::npos)
-      << dir.ReadFile(".stderr");
+  // Loaded, the FIFO would hold the program for ever: the launcher's patience only ends a
+  // failed test.
+  const testing::ExecutableRun run =
+      testing::RunProgram({.program = (dir.path() / "bin/BOXFRAME").string(),
+                           .directory = dir.path(),
+                           .environment = {"TALVEN_PRINTER=pdf:frame.pdf"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos);
+  EXPECT_NE(run.err.find("lib/talven/talven_render.so is not a regular file"), std::string::npos)
+      << run.err;
 }
 
 TEST(PdfFileTest, UnknownFontsAndABadMapAreNamed) {

@@ -9,13 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 
+#include "testing/process_state.h"
 #include "testing/program_harness.h"
 
 namespace talven::terminal {
@@ -39,15 +37,7 @@ inline bool HaveTmuxAndBash() {
 /// The directory of the built programs.
 inline std::string ProgramDir() { return TALVEN_BIN_DIR; }
 
-/// Waits (up to 5 s, looking every 10 ms) until `done` is true; false when it never was.
-inline bool WaitUntil(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using testing::WaitUntil;
 
 /// How often `text` occurs in `screen`.
 inline int Occurrences(const std::string& screen, const std::string& text) {
@@ -58,11 +48,9 @@ inline int Occurrences(const std::string& screen, const std::string& text) {
   return count;
 }
 
-/// The state letter of a process ("S" sleeping, "T" stopped), from /proc; empty once it is gone.
+/// The state letter of the process `pid` (a number in text), as `testing::ProcessState` reads it.
 inline std::string ProcessState(const std::string& pid) {
-  std::string stat = CommandOutput("cat /proc/" + pid + "/stat 2>/dev/null");
-  size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? "" : stat.substr(close + 2, 1);
+  return testing::ProcessState(std::atoi(pid.c_str()));
 }
 
 /// A bash with job control in a tmux window of `width` x `height`, in `dir`, with the C.UTF-8

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,16 +225,16 @@ TEST(TalvenDir, AListingThatCannotBeMadeWholeIsAnError) {
       {d + "/dangling", 0, ""},
   };
   for (const Case& c : cases) {
-    const std::string command = "runuser -u nobody -- '" TALVEN_BIN_DIR "/talven-dir' '" +
-                                c.folder + "' >'" + d + "/.out' 2>'" + d + "/.err'";
-    const int raw = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.folder;
-    EXPECT_EQ(fixture.ReadFile(".err"), c.err) << c.folder;
+    const talven::testing::ExecutableRun run =
+        talven::testing::RunProgram({.program = "talven-dir",
+                                     .arguments = {c.folder},
+                                     .wrapper = {"runuser", "-u", "nobody", "--"}});
+    EXPECT_EQ(run.status, c.status) << c.folder;
+    EXPECT_EQ(run.err, c.err) << c.folder;
     if (c.status == 0) {
-      EXPECT_NE(fixture.ReadFile(".out").find("        1 File(s) "), std::string::npos)
-          << fixture.ReadFile(".out");
+      EXPECT_NE(run.out.find("        1 File(s) "), std::string::npos) << run.out;
     } else {
-      EXPECT_EQ(fixture.ReadFile(".out"), "");
+      EXPECT_EQ(run.out, "");
     }
   }
   std::filesystem::permissions(fixture.path() / "unsearchable", std::filesystem::perms(0755));
@@ -266,11 +267,13 @@ TEST(TalvenDir, ALinkPlantedBesideTheOutputIsNeverFollowed) {
 TEST(TalvenDir, AFailedWriteSaysWhatFailed) {
   ScopedTempDir fixture;
   fixture.WriteFile("a.txt", "data");
-  std::string command = "'" TALVEN_BIN_DIR "/talven-dir' '" + fixture.path().string() +
-                        "' >/dev/full 2>'" + (fixture.path() / ".err").string() + "'";
-  int raw = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
-  EXPECT_EQ(fixture.ReadFile(".err"),
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const talven::testing::ExecutableRun run = talven::testing::RunProgram(
+      {.program = "talven-dir", .arguments = {fixture.path().string()}, .output_fd = full});
+  close(full);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
             "talven-dir: cannot write the listing to standard output: No space left on device\n");
 
   // An output in a folder that does not exist.
