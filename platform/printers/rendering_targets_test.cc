@@ -274,18 +274,22 @@ TEST(PdfFileTest, ThePreviewDrawsWhatPdfPrintsWithTheMapFromEachPlace) {
   };
   std::vector<std::vector<uint8_t>> drawn;
   for (const auto& place : places) {
-    const std::string settings = "HOME='" + d + "' XDG_CONFIG_HOME='" + place.user +
-                                 "' XDG_CONFIG_DIRS='" + place.system + "' ";
+    const testing::Environment settings = {"HOME=" + d, "XDG_CONFIG_HOME=" + place.user,
+                                           "XDG_CONFIG_DIRS=" + place.system};
     std::filesystem::remove(dir.path() / "FNUM");  // each run is a first start
     const ProgramRun printed =
         RunProgram("VELDRA5", kFirstLabel, "pdf:printed.pdf", dir, place.fonts, settings);
     ASSERT_EQ(printed.status, 0) << place.place << ": " << printed.err;
     EXPECT_EQ(printed.err, "") << place.place;  // the map knows fonts 5 and 0
-    const std::string preview = "cd '" + d + "' && " + settings + "TALVEN_FONTS='" + place.fonts +
-                                "' '" TALVEN_BIN_DIR
-                                "/talven-preview' label.prn -o preview.pdf 2> .stderr";
-    ASSERT_EQ(std::system(preview.c_str()), 0) << dir.ReadFile(".stderr");
-    EXPECT_EQ(dir.ReadFile(".stderr").find("font ID"), std::string::npos) << place.place;
+    testing::Environment preview_settings = settings;
+    preview_settings.push_back("TALVEN_FONTS=" + place.fonts);
+    const testing::ExecutableRun preview =
+        testing::RunProgram({.program = "talven-preview",
+                             .arguments = {"label.prn", "-o", "preview.pdf"},
+                             .directory = dir.path(),
+                             .environment = preview_settings});
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    EXPECT_EQ(preview.err.find("font ID"), std::string::npos) << place.place;
     const auto pdf_pages = Rasterise(dir.path() / "printed.pdf");
     const auto preview_pages = Rasterise(dir.path() / "preview.pdf");
     ASSERT_EQ(pdf_pages.size(), 1u) << place.place;
