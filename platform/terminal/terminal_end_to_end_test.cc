@@ -19,6 +19,7 @@
 #include "testing/process_state.h"
 #include "testing/program_harness.h"
 #include "testing/program_launcher.h"
+#include "testing/tmux_session.h"
 
 namespace talven::terminal {
 namespace {
@@ -26,56 +27,10 @@ namespace {
 using testing::Hex;
 using testing::ScopedTempDir;
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
+bool HaveTmux() { return testing::HaveTmuxAndBash(); }
 
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-// A tmux server of its own, its socket in `dir`, with one shell window in `dir`.
-class Terminal {
- public:
-  explicit Terminal(const ScopedTempDir& dir) : socket_((dir.path() / ".tmux").string()) {
-    Tmux("-f /dev/null new-session -d -x 80 -y 25 -c '" + dir.path().string() +
-         "' \"env -i PATH=/usr/bin:/bin TERM=screen LANG=C.UTF-8 PS1='$ ' sh\"");
-  }
-  ~Terminal() { Tmux("kill-server"); }
-
-  std::string Tmux(const std::string& arguments) const {
-    return Output("tmux -S '" + socket_ + "' " + arguments + " 2>&1");
-  }
-  /// Types a shell command line and Enter.
-  void Command(const std::string& line) const {
-    Type(line);
-    Keys("Enter");
-  }
-  /// Types `text` as it stands.
-  void Type(const std::string& text) const { Keys("-l \"" + text + "\""); }
-  void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
-  std::string Screen() const { return Tmux("capture-pane -p"); }
-  /// Waits until the screen shows `text` (a failure after a generous bound); the screen then.
-  std::string WaitFor(const std::string& text) const {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::string screen;
-    do {
-      screen = Screen();
-      if (screen.find(text) != std::string::npos) return screen;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < deadline);
-    ADD_FAILURE() << "never shown: " << text << "\nscreen:\n" << screen;
-    return screen;
-  }
-
- private:
-  std::string socket_;
-};
+// A tmux server of its own with one shell window in the test's folder.
+using Terminal = testing::TmuxSession;
 
 const std::string kBin = TALVEN_BIN_DIR;
 
@@ -288,7 +243,7 @@ TEST(TerminalEndToEnd, AStoppedProgramGivesTheTerminalBackAndRedrawsWhenContinue
   ASSERT_TRUE(testing::WaitUntil([&] { return testing::ProcessState(pid) == "T"; }))
       << testing::ProcessState(pid);
   // While it is stopped the terminal has the shell's settings again.
-  EXPECT_EQ(Output("stty -g -F " + tty), dir.ReadFile("before"));
+  EXPECT_EQ(testing::CommandOutput("stty -g -F " + tty), dir.ReadFile("before"));
 
   terminal.Keys("-R");  // clear what the terminal shows, so that only a redraw can bring it back
   kill(pid, SIGCONT);
