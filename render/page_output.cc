@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <utility>
 
 #include "render/png_writer.h"
@@ -145,47 +146,99 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned in
 
 // ---- PNG ----
 
+/// A page ended: its picture until encoded, then its bytes until written.
+struct PngPages::Pending {
+  cairo_t* cr = nullptr;
+  std::shared_ptr<TaskPool::Task> encoded;
+  std::string png;
+  bool out_of_memory = false;
+  std::string name;  // empty until known
+};
+
+PngPages::PngPages(std::string path, int dpi, PageFileOpener open, int threads)
+    : path_(std::move(path)),
+      dpi_(dpi),
+      open_(std::move(open)),
+      pool_(threads > 0 ? threads : TaskPool::DefaultThreads()) {}
+
 PngPages::~PngPages() {
-  if (ended_ != nullptr) cairo_destroy(ended_);
+  // The encoding tasks use the pages and the pool: each ends before they go.
+  for (const auto& page : pending_) pool_.Wait(page->encoded);
 }
 
 cairo_t* PngPages::BeginPage(const PageFrame& frame) {
   // A further page: the one before is one of several, and its name is known.
-  if (ended_ != nullptr) WritePage(std::exchange(ended_, nullptr), NumberedName(path_, pages_));
+  if (!pending_.empty() && pending_.back()->name.empty()) {
+    pending_.back()->name = NumberedName(path_, pages_);
+  }
+  WriteReady(/*wait=*/false);
   return NewImagePage(frame, dpi_);
 }
 
 cairo_t* PngPages::UseColour(cairo_t* cr) { return ColourImagePage(cr); }
 
 void PngPages::EndPage(cairo_t* cr) {
-  ended_ = cr;
   ++pages_;
-}
-
-void PngPages::WritePage(cairo_t* cr, const std::string& name) {
-  std::unique_ptr<PageFile> page_file;
-  std::string error;
-  FILE* file = OpenPageFile(open_, name, page_file, error);
-  if (file != nullptr) {
-    const bool written = WritePagePng(cairo_get_target(cr), file, path_, dpi_, error);
-    if (!CloseWritten(file, path_, error) || !written) {
-      file = nullptr;
-    } else if (const int failed = page_file->Finish()) {
-      error = "cannot write " + path_ + ": " + std::strerror(failed);
-      file = nullptr;
-    } else {
-      names_.push_back(name);
-      written_.push_back(std::move(page_file));
+  auto page = std::make_unique<Pending>();
+  page->cr = cr;
+  Pending* encoding = page.get();
+  pending_.push_back(std::move(page));
+  encoding->encoded = pool_.Start([this, encoding] {
+    try {
+      EncodePagePng(cairo_get_target(encoding->cr), dpi_, pool_, encoding->png);
+    } catch (const std::bad_alloc&) {
+      encoding->out_of_memory = true;
+      encoding->png.clear();
+    }
+    cairo_destroy(std::exchange(encoding->cr, nullptr));  // the picture's memory goes now
+  });
+  // Pages being encoded hold their pictures: as many as there are threads, no more.
+  size_t encoding_now = 0;
+  for (const auto& pending : pending_) encoding_now += pool_.Done(pending->encoded) ? 0 : 1;
+  for (const auto& pending : pending_) {
+    if (encoding_now <= static_cast<size_t>(pool_.threads())) break;
+    if (!pool_.Done(pending->encoded)) {
+      pool_.Wait(pending->encoded);
+      --encoding_now;
     }
   }
-  if (file == nullptr && error_.empty()) error_ = error;
-  cairo_destroy(cr);
+}
+
+void PngPages::WriteReady(bool wait) {
+  while (!pending_.empty() && !pending_.front()->name.empty()) {
+    Pending& page = *pending_.front();
+    if (!wait && !pool_.Done(page.encoded)) return;
+    pool_.Wait(page.encoded);
+    WritePage(page);
+    pending_.pop_front();
+  }
+}
+
+void PngPages::WritePage(Pending& page) {
+  std::string error;
+  std::string reason;
+  std::unique_ptr<PageFile> page_file = open_(page.name, reason);
+  if (page_file == nullptr) {
+    error = "cannot write " + page.name + ": " + reason;
+  } else if (page.out_of_memory) {
+    error = "cannot write " + path_ + ": not enough memory to encode the page";
+  } else if (const int failed = page_file->Write(page.png)) {
+    error = "cannot write " + path_ + ": " + std::strerror(failed);
+  } else if (const int unfinished = page_file->Finish()) {
+    error = "cannot write " + path_ + ": " + std::strerror(unfinished);
+  } else {
+    names_.push_back(page.name);
+    written_.push_back(std::move(page_file));
+  }
+  std::string().swap(page.png);
+  if (!error.empty() && error_.empty()) error_ = error;
 }
 
 bool PngPages::Close() {
-  if (ended_ != nullptr) {
-    WritePage(std::exchange(ended_, nullptr), pages_ == 1 ? path_ : NumberedName(path_, pages_));
+  if (!pending_.empty() && pending_.back()->name.empty()) {
+    pending_.back()->name = pages_ == 1 ? path_ : NumberedName(path_, pages_);
   }
+  WriteReady(/*wait=*/true);
   bool ok = error_.empty();
   for (size_t i = 0; ok && i < written_.size(); ++i) {
     ok = CommitPageFile(*written_[i], names_[i], error_);
@@ -260,6 +313,8 @@ cairo_t* MemoryPages::BeginPage(const PageFrame& frame) { return NewImagePage(fr
 cairo_t* MemoryPages::UseColour(cairo_t* cr) { return ColourImagePage(cr); }
 
 void MemoryPages::EndPage(cairo_t* cr) {
+  // The context goes whatever happens here, also when memory runs out.
+  const std::unique_ptr<cairo_t, void (*)(cairo_t*)> context(cr, cairo_destroy);
   cairo_surface_t* surface = cairo_get_target(cr);
   cairo_surface_flush(surface);
   PixelPage page;
@@ -285,8 +340,11 @@ void MemoryPages::EndPage(cairo_t* cr) {
           static_cast<uint8_t>((((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
     }
   }
-  pages_.push_back(std::move(page));
-  cairo_destroy(cr);
+  if (each_page_ == nullptr) {
+    pages_.push_back(std::move(page));
+    return;
+  }
+  each_page_(page);
 }
 
 }  // namespace talven::render

@@ -10,6 +10,7 @@ namespace {
 constexpr int kMinDpi = 25;
 constexpr int kMaxDpi = 600;
 constexpr int kMostPages = 100000;
+constexpr int kMostJobs = 256;
 
 /// A whole number from `low` to `high`, the whole text.
 bool ReadWhole(const std::string& text, int low, int high, int& value) {
@@ -32,7 +33,7 @@ bool HasSuffix(const std::string& name, const std::string& suffix) {
 
 const char kUsage[] =
     "usage: talven-preview INPUT [-o OUTPUT] [--paper letter|a4] [--dpi N] [--fonts FILE] "
-    "[--grid] [--max-pages N]\n"
+    "[--grid] [--max-pages N] [-j N]\n"
     "  Draws the pages that a DeskJet-class printer would print from the captured byte stream\n"
     "  INPUT. OUTPUT ending in .png: one picture per page; ending in .pdf: one document\n"
     "  (default: INPUT with the suffix .pdf).\n"
@@ -40,7 +41,8 @@ const char kUsage[] =
     "  --dpi    resolution of PNG pictures, 25 to 600 (default 300)\n"
     "  --fonts  font map: how to draw each soft font ID (see the README)\n"
     "  --grid   draw a measuring grid every 100 dots and the printable area\n"
-    "  --max-pages  stop after this many pages (default 100)\n";
+    "  --max-pages  stop after this many pages (default 100)\n"
+    "  -j, --jobs   threads that encode PNG pages, 1 to 256 (default: one per processor)\n";
 
 std::string DefaultOutputName(const std::string& input) {
   std::filesystem::path path(input);
@@ -95,6 +97,12 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
       if (!take_value()) return std::nullopt;
       if (!ReadWhole(value, 1, kMostPages, options.max_pages)) {
         error = "--max-pages needs a whole number from 1 to 100000, not \"" + value + "\"";
+        return std::nullopt;
+      }
+    } else if (arg == "-j" || arg == "--jobs") {
+      if (!take_value()) return std::nullopt;
+      if (!ReadWhole(value, 1, kMostJobs, options.jobs)) {
+        error = arg + " needs a whole number from 1 to 256, not \"" + value + "\"";
         return std::nullopt;
       }
     } else if (arg == "--fonts") {

@@ -17,6 +17,7 @@ struct PreviewOptions {
   std::string fonts;  ///< font map file; empty for none
   bool grid = false;
   int max_pages = 100;  ///< drawing stops with a message beyond this many pages
+  int jobs = 0;         ///< threads that encode PNG pages; 0: one per processor
   bool help = false;
 };
 

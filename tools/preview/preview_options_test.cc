@@ -15,6 +15,7 @@ struct GoodLine {
   bool grid;
   std::string fonts;
   int max_pages = 100;
+  int jobs = 0;
 };
 
 class PreviewOptionsTest : public ::testing::TestWithParam<GoodLine> {};
@@ -30,6 +31,7 @@ TEST_P(PreviewOptionsTest, Parses) {
   EXPECT_EQ(options->grid, c.grid);
   EXPECT_EQ(options->fonts, c.fonts);
   EXPECT_EQ(options->max_pages, c.max_pages);
+  EXPECT_EQ(options->jobs, c.jobs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
             {"--paper", "a4", "in", "--dpi=150", "-o", "OUT.PNG"}, "OUT.PNG", 150, true, false, ""},
         GoodLine{{"in", "--fonts", "fonts.map"}, "in.pdf", 300, false, false, "fonts.map"},
         GoodLine{{"in", "--max-pages", "3"}, "in.pdf", 300, false, false, "", 3},
-        GoodLine{{"in", "--max-pages=100000"}, "in.pdf", 300, false, false, "", 100000}));
+        GoodLine{{"in", "--max-pages=100000"}, "in.pdf", 300, false, false, "", 100000},
+        GoodLine{{"in", "-j", "1"}, "in.pdf", 300, false, false, "", 100, 1},
+        GoodLine{{"in", "--jobs=256"}, "in.pdf", 300, false, false, "", 100, 256}));
 
 struct BadLine {
   std::vector<std::string> args;
@@ -70,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "--max-pages needs a whole number from 1 to 100000, not \"0\""},
         BadLine{{"in", "--max-pages", "many"},
                 "--max-pages needs a whole number from 1 to 100000, not \"many\""},
+        BadLine{{"in", "-j", "0"}, "-j needs a whole number from 1 to 256, not \"0\""},
+        BadLine{{"in", "--jobs", "all"}, "--jobs needs a whole number from 1 to 256, not \"all\""},
         BadLine{{"in", "--frobnicate"}, "unknown option --frobnicate"}));
 
 TEST(PreviewOptionsTest, HelpNeedsNoInput) {

@@ -63,7 +63,8 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
 
   std::unique_ptr<render::PageOutput> output;
   if (HasSuffix(options.output, ".png")) {
-    output = std::make_unique<render::PngPages>(options.output, options.dpi, ReplacingPageFiles());
+    output = std::make_unique<render::PngPages>(options.output, options.dpi, ReplacingPageFiles(),
+                                                options.jobs);
   } else {
     output = std::make_unique<render::PdfDocument>(options.output, ReplacingPageFiles());
   }

@@ -173,11 +173,15 @@ TEST(RunPreviewTest, InterruptedRunsLeaveNoTemporaryFiles) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     files::RemoveTemporariesOnStop();
-    render::PngPages pages(options.output, 25, ReplacingPageFiles());
+    // One thread: the first page is encoded once the second ends (the second perhaps with it),
+    // and written as the third begins.
+    render::PngPages pages(options.output, 25, ReplacingPageFiles(), /*threads=*/1);
     const PageFrame frame{100, 100, 0, 0, 0, 0, 100, 100};
     pages.EndPage(pages.BeginPage(frame));
     pages.EndPage(pages.BeginPage(frame));
-    if (dir.Names().size() != 2) _exit(4);  // the first page is not set aside
+    cairo_t* third = pages.BeginPage(frame);
+    if (dir.Names().size() < 2) _exit(4);  // the first page is not set aside
+    pages.EndPage(third);
     raise(SIGTERM);
     _exit(3);  // not reached: the signal ends the child
   }
