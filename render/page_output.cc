@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -24,38 +25,92 @@ constexpr double kPointsPerDot = 72.0 / 300.0;
 struct PageMemory {
   void* data;
   size_t size;
+  std::shared_ptr<PageMemoryPool> pool;  ///< where it goes back to, if any
 };
 
 const cairo_user_data_key_t kPageMemoryKey{};
 
+}  // namespace
+
+/// Page memory used again: in a process of several threads, fresh memory first read and then
+/// written costs a fault that stops every processor running one of them, which drawing does all
+/// over a page (blending reads what is below), and so does giving it back. A page given back is
+/// cleared (by the thread that encoded it) and kept for the next, up to `most` pages.
+class PageMemoryPool {
+ public:
+  explicit PageMemoryPool(size_t most) : most_(most) {}
+  ~PageMemoryPool() {
+    for (const auto& [data, size] : kept_) munmap(data, size);
+  }
+  /// Memory of `size` bytes, all zero; MAP_FAILED when there is none.
+  void* Take(size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (size_t i = 0; i < kept_.size(); ++i) {
+        if (kept_[i].second != size) continue;
+        void* data = kept_[i].first;
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        return data;
+      }
+    }
+    return mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                -1, 0);
+  }
+  void Give(void* data, size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (kept_.size() < most_) {
+        std::memset(data, 0, size);
+        kept_.emplace_back(data, size);
+        return;
+      }
+    }
+    munmap(data, size);
+  }
+
+ private:
+  const size_t most_;
+  std::mutex mutex_;
+  std::vector<std::pair<void*, size_t>> kept_;
+};
+
+namespace {
+
 void ReleasePageMemory(void* memory) {
   auto* page = static_cast<PageMemory*>(memory);
-  munmap(page->data, page->size);
+  if (page->pool != nullptr) {
+    page->pool->Give(page->data, page->size);
+  } else {
+    munmap(page->data, page->size);
+  }
   delete page;
 }
 
-/// An image surface of `format` on page memory, all transparent (zero).
-cairo_surface_t* NewPageSurface(cairo_format_t format, int width, int height) {
+/// An image surface of `format` on page memory, all transparent (zero), from `pool` when given.
+cairo_surface_t* NewPageSurface(cairo_format_t format, int width, int height,
+                                const std::shared_ptr<PageMemoryPool>& pool) {
   const int stride = cairo_format_stride_for_width(format, width);
   const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
-  void* data = size > 0
-                   ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                   : MAP_FAILED;
+  void* data = size == 0         ? MAP_FAILED
+               : pool != nullptr ? pool->Take(size)
+                                 : mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (data == MAP_FAILED) return cairo_image_surface_create(format, width, height);
   cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data),
                                                                  format, width, height, stride);
-  cairo_surface_set_user_data(surface, &kPageMemoryKey, new PageMemory{data, size},
+  cairo_surface_set_user_data(surface, &kPageMemoryKey, new PageMemory{data, size, pool},
                               ReleasePageMemory);
   return surface;
 }
 
 /// An empty page at `dpi`, with a context scaled to dots. The surface holds only ink (alpha),
 /// a quarter of what colour takes: a monochrome printer's page needs no more.
-cairo_t* NewImagePage(const PageFrame& frame, int dpi) {
+cairo_t* NewImagePage(const PageFrame& frame, int dpi,
+                      const std::shared_ptr<PageMemoryPool>& pool = nullptr) {
   const double scale = dpi / 300.0;
   cairo_surface_t* surface =
       NewPageSurface(CAIRO_FORMAT_A8, static_cast<int>(std::ceil(frame.paper_width * scale)),
-                     static_cast<int>(std::ceil(frame.paper_height * scale)));
+                     static_cast<int>(std::ceil(frame.paper_height * scale)), pool);
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);  // the context holds the last reference
   cairo_scale(cr, scale, scale);
@@ -64,13 +119,13 @@ cairo_t* NewImagePage(const PageFrame& frame, int dpi) {
 
 /// The same page in colour, its ink black. Transparent pixels are the white paper: a page of
 /// colour costs memory only where something is drawn, as the ink page does.
-cairo_t* ColourImagePage(cairo_t* ink) {
+cairo_t* ColourImagePage(cairo_t* ink, const std::shared_ptr<PageMemoryPool>& pool = nullptr) {
   cairo_surface_t* ink_surface = cairo_get_target(ink);
   if (cairo_image_surface_get_format(ink_surface) != CAIRO_FORMAT_A8) return ink;
   cairo_surface_flush(ink_surface);
   cairo_surface_t* surface =
       NewPageSurface(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(ink_surface),
-                     cairo_image_surface_get_height(ink_surface));
+                     cairo_image_surface_get_height(ink_surface), pool);
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -159,7 +214,11 @@ PngPages::PngPages(std::string path, int dpi, PageFileOpener open, int threads)
     : path_(std::move(path)),
       dpi_(dpi),
       open_(std::move(open)),
-      pool_(threads > 0 ? threads : TaskPool::DefaultThreads()) {}
+      pool_(threads > 0 ? threads : TaskPool::DefaultThreads()),
+      // One thread draws and encodes in turn on memory as fresh as the system gives; several
+      // keep as many pages as can be on the way at once.
+      memory_(pool_.threads() > 1 ? std::make_shared<PageMemoryPool>(pool_.threads() + 2)
+                                  : nullptr) {}
 
 PngPages::~PngPages() {
   // The encoding tasks use the pages and the pool: each ends before they go.
@@ -172,10 +231,10 @@ cairo_t* PngPages::BeginPage(const PageFrame& frame) {
     pending_.back()->name = NumberedName(path_, pages_);
   }
   WriteReady(/*wait=*/false);
-  return NewImagePage(frame, dpi_);
+  return NewImagePage(frame, dpi_, memory_);
 }
 
-cairo_t* PngPages::UseColour(cairo_t* cr) { return ColourImagePage(cr); }
+cairo_t* PngPages::UseColour(cairo_t* cr) { return ColourImagePage(cr, memory_); }
 
 void PngPages::EndPage(cairo_t* cr) {
   ++pages_;

@@ -16,6 +16,8 @@
 
 namespace talven::render {
 
+class PageMemoryPool;
+
 /// Where drawn pages go. BeginPage hands out a cairo context whose user unit is one dot
 /// (1/300 inch) from the paper's top left corner; EndPage takes it back.
 class PageOutput {
@@ -67,6 +69,7 @@ class PngPages : public PageOutput {
   int dpi_;
   PageFileOpener open_;
   TaskPool pool_;
+  std::shared_ptr<PageMemoryPool> memory_;  // null: each page's memory is fresh
   int pages_ = 0;
   std::deque<std::unique_ptr<Pending>> pending_;  // ended, not yet written, in page order
   std::vector<std::string> names_;                // of the pages written, each with its file

@@ -328,7 +328,7 @@ void EncodePagePng(cairo_surface_t* surface, int dpi, TaskPool& pool, std::strin
   const size_t row_bytes = kind == PngKind::kOneBit ? (static_cast<size_t>(width) + 7) / 8
                            : kind == PngKind::kGrey || few_colours ? static_cast<size_t>(width)
                                                                    : static_cast<size_t>(width) * 3;
-  const PageImage page{data,   width, height, stride, kind, few_colours ? palette.get() : nullptr,
+  const PageImage page{data,     width, height, stride, kind, few_colours ? palette.get() : nullptr,
                        row_bytes};
 
   const int band_rows = static_cast<int>(std::max<size_t>(1, kBandBytes / (row_bytes + 1)));
@@ -381,8 +381,8 @@ void EncodePagePng(cairo_surface_t* surface, int dpi, TaskPool& pool, std::strin
     png += band.deflated;
     const size_t length = static_cast<size_t>(band.rows) * (row_bytes + 1);
     adler = total == 0 ? band.adler
-                       : static_cast<uint32_t>(adler32_combine(adler, band.adler,
-                                                               static_cast<z_off_t>(length)));
+                       : static_cast<uint32_t>(
+                             adler32_combine(adler, band.adler, static_cast<z_off_t>(length)));
     total += length;
   }
   PutNumber(png, adler);
