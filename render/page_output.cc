@@ -111,6 +111,10 @@ cairo_t* NewImagePage(const PageFrame& frame, int dpi,
   cairo_surface_t* surface =
       NewPageSurface(CAIRO_FORMAT_A8, static_cast<int>(std::ceil(frame.paper_width * scale)),
                      static_cast<int>(std::ceil(frame.paper_height * scale)), pool);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    throw std::bad_alloc();  // no memory for the page
+  }
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);  // the context holds the last reference
   cairo_scale(cr, scale, scale);
@@ -126,6 +130,12 @@ cairo_t* ColourImagePage(cairo_t* ink, const std::shared_ptr<PageMemoryPool>& po
   cairo_surface_t* surface =
       NewPageSurface(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(ink_surface),
                      cairo_image_surface_get_height(ink_surface), pool);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    // No memory for colour: the ink page goes, as the caller's context is used up.
+    cairo_surface_destroy(surface);
+    cairo_destroy(ink);
+    throw std::bad_alloc();
+  }
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -203,6 +213,9 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned in
 
 /// A page ended: its picture until encoded, then its bytes until written.
 struct PngPages::Pending {
+  ~Pending() {
+    if (cr != nullptr) cairo_destroy(cr);
+  }
   cairo_t* cr = nullptr;
   std::shared_ptr<TaskPool::Task> encoded;
   std::string png;
@@ -222,7 +235,9 @@ PngPages::PngPages(std::string path, int dpi, PageFileOpener open, int threads)
 
 PngPages::~PngPages() {
   // The encoding tasks use the pages and the pool: each ends before they go.
-  for (const auto& page : pending_) pool_.Wait(page->encoded);
+  for (const auto& page : pending_) {
+    if (page->encoded != nullptr) pool_.Wait(page->encoded);
+  }
 }
 
 cairo_t* PngPages::BeginPage(const PageFrame& frame) {
@@ -242,15 +257,20 @@ void PngPages::EndPage(cairo_t* cr) {
   page->cr = cr;
   Pending* encoding = page.get();
   pending_.push_back(std::move(page));
-  encoding->encoded = pool_.Start([this, encoding] {
-    try {
-      EncodePagePng(cairo_get_target(encoding->cr), dpi_, pool_, encoding->png);
-    } catch (const std::bad_alloc&) {
-      encoding->out_of_memory = true;
-      encoding->png.clear();
-    }
-    cairo_destroy(std::exchange(encoding->cr, nullptr));  // the picture's memory goes now
-  });
+  try {
+    encoding->encoded = pool_.Start([this, encoding] {
+      try {
+        EncodePagePng(cairo_get_target(encoding->cr), dpi_, pool_, encoding->png);
+      } catch (const std::bad_alloc&) {
+        encoding->out_of_memory = true;
+        encoding->png.clear();
+      }
+      cairo_destroy(std::exchange(encoding->cr, nullptr));  // the picture's memory goes now
+    });
+  } catch (...) {
+    pending_.pop_back();  // with its picture
+    throw;
+  }
   // Pages being encoded hold their pictures: as many as there are threads, no more.
   size_t encoding_now = 0;
   for (const auto& pending : pending_) encoding_now += pool_.Done(pending->encoded) ? 0 : 1;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include "platform/signals/held_stop_signals.h"
@@ -71,12 +72,15 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
   render::CairoCanvas canvas(*output, options.grid);
   render::PclInterpreter interpreter(canvas, options.paper, fonts);
   interpreter.SetPageLimit(options.max_pages);
-  interpreter.Run(stream);
   bool closed = false;
-  {
+  try {
+    interpreter.Run(stream);
     // A stop while the pages are put in place waits for the last of them: all or none.
     signals::HeldStopSignals held;
     closed = output->Close();
+  } catch (const std::bad_alloc&) {
+    log << "talven-preview: there is not enough memory to draw the pages: no file written\n";
+    return 1;
   }
   if (!closed) {
     log << "talven-preview: " << output->error() << "\n";
