@@ -213,10 +213,10 @@ void SubtractBytes(const unsigned char* a, const unsigned char* b, unsigned char
   for (; i < count; ++i) out[i] = static_cast<unsigned char>(a[i] - b[i]);
 }
 
-/// Filtered row `y` (its filter byte first) into `out`. Each row but the page's first is
-/// filtered Up (the difference from the row above): on a mostly white page most rows then
-/// become runs of zero, which run-length matching packs best. `above` holds row y - 1 as PNG
-/// pixels and `line` room for row y, for pages other than grey.
+/// Filtered row `y` (its filter byte first) into `out`. Each row of a black-and-white or grey
+/// page but its first is filtered Up (the difference from the row above): on a mostly white
+/// page most rows then become runs of zero, which run-length matching packs best. For a 1-bit
+/// page `above` holds row y - 1 as PNG pixels and `line` has room for row y.
 void FilteredRow(const PageImage& page, int y, BandScratch& scratch, unsigned char* out) {
   const size_t row_bytes = page.row_bytes;
   out[0] = y == 0 ? kFilterNone : kFilterUp;
@@ -230,6 +230,13 @@ void FilteredRow(const PageImage& page, int y, BandScratch& scratch, unsigned ch
     }
     return;
   }
+  if (page.kind == PngKind::kColour) {
+    // Colour raster is dithered dots, which differ from the row above as often as not: rows
+    // are compressed as they are.
+    out[0] = kFilterNone;
+    PngRow(page, y, out + 1);
+    return;
+  }
   PngRow(page, y, scratch.line.data());
   SubtractBytes(scratch.line.data(), scratch.above.data(), out + 1, row_bytes);
   scratch.above.swap(scratch.line);
@@ -241,7 +248,7 @@ void FilteredRow(const PageImage& page, int y, BandScratch& scratch, unsigned ch
 void CompressBand(const PageImage& page, bool last, Band& band) {
   thread_local BandScratch scratch;
   const size_t row_bytes = page.row_bytes;
-  if (page.kind != PngKind::kGrey) {
+  if (page.kind == PngKind::kOneBit) {
     scratch.above.assign(row_bytes, 0);
     scratch.line.resize(row_bytes);
     if (band.first_row > 0) PngRow(page, band.first_row - 1, scratch.above.data());
