@@ -168,6 +168,9 @@ struct Band {
   std::string deflated;
   uint32_t adler = 1;
   bool failed = false;
+  /// The whole page in one stream with its rows unfiltered, compressed as a single thread
+  /// would (1-bit pages with the full search): never larger than such a writer makes it.
+  bool whole = false;
 };
 
 /// Rows filtered at a time, and the room for their compressed bytes: what a thread holds.
@@ -178,22 +181,29 @@ constexpr size_t kChunkBytes = 64 << 10;
 class BandScratch {
  public:
   ~BandScratch() {
-    if (ready_) deflateEnd(&stream_);
-  }
-  /// The compressor, reset for a new stream; null when it cannot be made.
-  z_stream* Stream() {
-    if (!ready_) {
-      stream_ = z_stream{};
-      ready_ = deflateInit2(&stream_, 3, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
-      return ready_ ? &stream_ : nullptr;
+    for (int i = 0; i < 2; ++i) {
+      if (ready_[i]) deflateEnd(&streams_[i]);
     }
-    return deflateReset(&stream_) == Z_OK ? &stream_ : nullptr;
+  }
+  /// A compressor, reset for a new stream: run-length matching (grey and colour pages, bands),
+  /// or with `full_search` zlib's default (1-bit pages, which pack eight pixels a byte and gain
+  /// from it). Null when it cannot be made.
+  z_stream* Stream(bool full_search) {
+    const int i = full_search ? 1 : 0;
+    if (!ready_[i]) {
+      streams_[i] = z_stream{};
+      ready_[i] = full_search ? deflateInit2(&streams_[i], 6, Z_DEFLATED, -15, 8,
+                                             Z_DEFAULT_STRATEGY) == Z_OK
+                              : deflateInit2(&streams_[i], 3, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
+      return ready_[i] ? &streams_[i] : nullptr;
+    }
+    return deflateReset(&streams_[i]) == Z_OK ? &streams_[i] : nullptr;
   }
   std::vector<unsigned char> above, line, filtered, deflated;
 
  private:
-  z_stream stream_{};
-  bool ready_ = false;
+  z_stream streams_[2]{};
+  bool ready_[2] = {false, false};
 };
 
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
@@ -217,9 +227,16 @@ void SubtractBytes(const unsigned char* a, const unsigned char* b, unsigned char
 /// page but its first is filtered Up (the difference from the row above): on a mostly white
 /// page most rows then become runs of zero, which run-length matching packs best. For a 1-bit
 /// page `above` holds row y - 1 as PNG pixels and `line` has room for row y.
-void FilteredRow(const PageImage& page, int y, BandScratch& scratch, unsigned char* out) {
+/// With `unfiltered` every row is as it is.
+void FilteredRow(const PageImage& page, int y, bool unfiltered, BandScratch& scratch,
+                 unsigned char* out) {
   const size_t row_bytes = page.row_bytes;
   out[0] = y == 0 ? kFilterNone : kFilterUp;
+  if (unfiltered && page.kind != PngKind::kColour) {
+    out[0] = kFilterNone;
+    PngRow(page, y, out + 1);
+    return;
+  }
   if (page.kind == PngKind::kGrey) {
     // Grey is 255 less the ink: the difference of two rows is that of their ink, reversed.
     const unsigned char* row = page.data + static_cast<size_t>(y) * page.stride;
@@ -248,7 +265,7 @@ void FilteredRow(const PageImage& page, int y, BandScratch& scratch, unsigned ch
 void CompressBand(const PageImage& page, bool last, Band& band) {
   thread_local BandScratch scratch;
   const size_t row_bytes = page.row_bytes;
-  if (page.kind == PngKind::kOneBit) {
+  if (page.kind == PngKind::kOneBit && !band.whole) {
     scratch.above.assign(row_bytes, 0);
     scratch.line.resize(row_bytes);
     if (band.first_row > 0) PngRow(page, band.first_row - 1, scratch.above.data());
@@ -256,7 +273,7 @@ void CompressBand(const PageImage& page, bool last, Band& band) {
   const int chunk_rows = static_cast<int>(std::max<size_t>(1, kChunkBytes / (row_bytes + 1)));
   scratch.filtered.resize(static_cast<size_t>(chunk_rows) * (row_bytes + 1));
   scratch.deflated.resize(kChunkBytes);
-  z_stream* stream = scratch.Stream();
+  z_stream* stream = scratch.Stream(band.whole && page.kind == PngKind::kOneBit);
   if (stream == nullptr) {
     band.failed = true;
     return;
@@ -265,7 +282,7 @@ void CompressBand(const PageImage& page, bool last, Band& band) {
   for (int r = 0; r < band.rows || r == 0; r += chunk_rows) {
     const int rows = std::min(chunk_rows, band.rows - r);
     for (int i = 0; i < rows; ++i) {
-      FilteredRow(page, band.first_row + r + i, scratch,
+      FilteredRow(page, band.first_row + r + i, band.whole, scratch,
                   scratch.filtered.data() + static_cast<size_t>(i) * (row_bytes + 1));
     }
     const size_t size = static_cast<size_t>(std::max(rows, 0)) * (row_bytes + 1);
@@ -344,16 +361,30 @@ void EncodePagePng(cairo_surface_t* surface, int dpi, TaskPool& pool, std::strin
     bands[b].first_row = static_cast<int>(b) * band_rows;
     bands[b].rows = std::min(band_rows, height - bands[b].first_row);
   }
+  // The bands, and beside them the whole page as one stream: the smaller goes in the file.
+  Band whole;
+  whole.rows = height;
+  whole.whole = true;
   bool out_of_memory = false;
-  pool.ForEach(static_cast<int>(bands.size()), [&](int b) {
+  pool.ForEach(static_cast<int>(bands.size()) + 1, [&](int b) {
+    const bool is_whole = static_cast<size_t>(b) == bands.size();
+    Band& band = is_whole ? whole : bands[b];
     try {
-      CompressBand(page, static_cast<size_t>(b) + 1 == bands.size(), bands[b]);
+      CompressBand(page, is_whole || static_cast<size_t>(b) + 1 == bands.size(), band);
     } catch (const std::bad_alloc&) {
-      bands[b].failed = true;
+      band.failed = true;
     }
   });
-  for (const Band& band : bands) out_of_memory = out_of_memory || band.failed;
-  if (out_of_memory) throw std::bad_alloc();
+  size_t banded = 0;
+  for (const Band& band : bands) {
+    out_of_memory = out_of_memory || band.failed;
+    banded += band.deflated.size();
+  }
+  if (out_of_memory || whole.failed) throw std::bad_alloc();
+  if (whole.deflated.size() <= banded) {
+    bands.clear();
+    bands.push_back(std::move(whole));
+  }
 
   png.clear();
   png.append("\x89PNG\r\n\x1a\n", 8);
