@@ -366,11 +366,12 @@ void EncodePagePng(cairo_surface_t* surface, int dpi, TaskPool& pool, std::strin
   whole.rows = height;
   whole.whole = true;
   bool out_of_memory = false;
-  pool.ForEach(static_cast<int>(bands.size()) + 1, [&](int b) {
-    const bool is_whole = static_cast<size_t>(b) == bands.size();
-    Band& band = is_whole ? whole : bands[b];
+  // The whole page, the longest task, starts first.
+  pool.ForEach(static_cast<int>(bands.size()) + 1, [&](int task) {
+    const bool is_whole = task == 0;
+    Band& band = is_whole ? whole : bands[task - 1];
     try {
-      CompressBand(page, is_whole || static_cast<size_t>(b) + 1 == bands.size(), band);
+      CompressBand(page, is_whole || static_cast<size_t>(task) == bands.size(), band);
     } catch (const std::bad_alloc&) {
       band.failed = true;
     }
