@@ -246,7 +246,8 @@ cairo_t* PngPages::BeginPage(const PageFrame& frame) {
     pending_.back()->name = NumberedName(path_, pages_);
   }
   WriteReady(/*wait=*/false);
-  return NewImagePage(frame, dpi_, memory_);
+  // The first page is drawn while no other thread works: fresh memory costs it nothing more.
+  return NewImagePage(frame, dpi_, pages_ > 0 ? memory_ : nullptr);
 }
 
 cairo_t* PngPages::UseColour(cairo_t* cr) { return ColourImagePage(cr, memory_); }

@@ -132,9 +132,18 @@ void PngRow(const PageImage& page, int y, unsigned char* line) {
       }
       break;
     }
-    case PngKind::kGrey:
-      for (int x = 0; x < width; ++x) line[x] = static_cast<unsigned char>(255 - row[x]);
+    case PngKind::kGrey: {
+      // Grey is 255 less the ink: every bit reversed, eight pixels at a time.
+      int x = 0;
+      for (; x + 8 <= width; x += 8) {
+        uint64_t ink;
+        std::memcpy(&ink, row + x, 8);
+        ink = ~ink;
+        std::memcpy(line + x, &ink, 8);
+      }
+      for (; x < width; ++x) line[x] = static_cast<unsigned char>(255 - row[x]);
       break;
+    }
     case PngKind::kColour: {
       const auto* pixels = reinterpret_cast<const uint32_t*>(row);
       if (page.palette != nullptr) {
