@@ -86,11 +86,11 @@ void BM_Pwg200Pages(benchmark::State& state) {
     state.SkipWithError("needs root and unshare for private namespaces");
     return;
   }
-  std::string stream;
-  const int pages = std::getenv("PAGES") ? std::atoi(std::getenv("PAGES")) : 200;
-  for (int i = 0; i < pages; ++i) stream += StreamOf(0);
+  const std::string page = StreamOf(0);
   for (auto _ : state) {
     state.PauseTiming();
+    std::string stream;
+    for (int i = 0; i < 200; ++i) stream += page;
     auto printer = std::make_unique<testing::DriverlessPrinter>("image/pwg-raster", 0);
     if (!printer->ready()) {
       state.SkipWithError("the printer did not start");
@@ -103,6 +103,7 @@ void BM_Pwg200Pages(benchmark::State& state) {
         printers::MakeIppDestination(printer->uri(), address, "BENCH", RulerFonts()),
         [](const std::string&) {});
     port.Write(stream);
+    std::string().swap(stream);  // the job keeps its own copy; this one is not its memory
     state.ResumeTiming();
     std::string message;
     if (!port.Finish(&message)) state.SkipWithError(message.c_str());
