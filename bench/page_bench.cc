@@ -1,9 +1,9 @@
 // Renders the dot ruler's page, once or as a stream of many pages, through the whole preview
 // (stream file in, PNG or PDF files out) and prints the time per page, the peak memory of the
 // process and the size of the files. One configuration per run, so that the peak is its own.
-// Usage: talven_preview_page_bench png|pdf PAGES [REPEATS [STREAM]]
+// Usage: talven_preview_page_bench [-jN] png|pdf PAGES [REPEATS [STREAM]]
 // With STREAM (a captured print file, such as a driver's), that file is drawn PAGES times over
-// instead of the ruler.
+// instead of the ruler. -jN encodes PNG pages on N threads (default: one per processor).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -26,8 +26,14 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
   using namespace talven::render;
+  int jobs = 0;
+  if (argc > 1 && std::string(argv[1]).rfind("-j", 0) == 0) {
+    jobs = std::max(1, std::atoi(argv[1] + 2));
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s png|pdf PAGES [REPEATS [STREAM]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [-jN] png|pdf PAGES [REPEATS [STREAM]]\n", argv[0]);
     return 2;
   }
   const std::string format = argv[1];
@@ -59,6 +65,7 @@ int main(int argc, char** argv) {
   options.fonts = (dir / "fonts.map").string();
   options.dpi = 300;
   options.max_pages = pages;
+  options.jobs = jobs;
 
   std::vector<double> seconds;
   std::vector<double> cpu_seconds;

@@ -2,6 +2,7 @@
 // printer (ippeveprinter in private namespaces, as the tests start it), for each way a job goes:
 // the bytes unchanged, the pages drawn as PDF, and as PWG raster. Also the pdf: file printer.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <memory>
@@ -76,6 +77,45 @@ BENCHMARK_CAPTURE(BM_JobToDriverlessPrinter, pwg_raster, "image/pwg-raster")
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);
+
+// A long drawn job: 200 MIRELA pages as PWG raster. Its pages are drawn and encoded one at a
+// time, so the process's peak memory (reported as peak_MB; run this one alone, with
+// --benchmark_filter=Pwg200, for the peak to be its own) stays that of a page or two.
+void BM_Pwg200Pages(benchmark::State& state) {
+  if (!testing::InPrivateNetwork()) {
+    state.SkipWithError("needs root and unshare for private namespaces");
+    return;
+  }
+  const std::string page = StreamOf(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string stream;
+    for (int i = 0; i < 200; ++i) stream += page;
+    auto printer = std::make_unique<testing::DriverlessPrinter>("image/pwg-raster", 0);
+    if (!printer->ready()) {
+      state.SkipWithError("the printer did not start");
+      return;
+    }
+    printers::IppAddress address;
+    std::string error;
+    ParseIppAddress(printer->uri(), &address, &error);
+    printers::JobPort port(
+        printers::MakeIppDestination(printer->uri(), address, "BENCH", RulerFonts()),
+        [](const std::string&) {});
+    port.Write(stream);
+    std::string().swap(stream);  // the job keeps its own copy; this one is not its memory
+    state.ResumeTiming();
+    std::string message;
+    if (!port.Finish(&message)) state.SkipWithError(message.c_str());
+    state.PauseTiming();
+    printer.reset();
+    state.ResumeTiming();
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_Pwg200Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PdfFile(benchmark::State& state) {
   const std::string stream = StreamOf(static_cast<int>(state.range(0)));

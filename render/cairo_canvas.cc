@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "common/cp437.h"
 #include "render/cell_shapes.h"
@@ -74,7 +75,8 @@ void CairoCanvas::NeedColour() {
   if (colour_) return;
   FlushRaster();  // the ink gathered so far goes on the ink page before it turns colour
   colour_ = true;
-  page_ = output_.UseColour(page_);
+  // The output takes the ink page, also when it fails.
+  page_ = output_.UseColour(std::exchange(page_, nullptr));
   PrepareContext();
 }
 
@@ -83,8 +85,7 @@ void CairoCanvas::EndPage(const PageFrame& frame) {
   FlushRaster();
   cairo_reset_clip(page_);
   if (grid_) DrawGrid(frame);
-  output_.EndPage(page_);
-  page_ = nullptr;
+  output_.EndPage(std::exchange(page_, nullptr));  // the output takes it, also when it fails
 }
 
 double CairoCanvas::NaturalAdvance(const FontFace& face) {

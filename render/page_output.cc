@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <new>
 #include <utility>
 
 #include "render/png_writer.h"
@@ -23,38 +25,96 @@ constexpr double kPointsPerDot = 72.0 / 300.0;
 struct PageMemory {
   void* data;
   size_t size;
+  std::shared_ptr<PageMemoryPool> pool;  ///< where it goes back to, if any
 };
 
 const cairo_user_data_key_t kPageMemoryKey{};
 
+}  // namespace
+
+/// Page memory used again: in a process of several threads, fresh memory first read and then
+/// written costs a fault that stops every processor running one of them, which drawing does all
+/// over a page (blending reads what is below), and so does giving it back. A page given back is
+/// cleared (by the thread that encoded it) and kept for the next, up to `most` pages.
+class PageMemoryPool {
+ public:
+  explicit PageMemoryPool(size_t most) : most_(most) {}
+  ~PageMemoryPool() {
+    for (const auto& [data, size] : kept_) munmap(data, size);
+  }
+  /// Memory of `size` bytes, all zero; MAP_FAILED when there is none.
+  void* Take(size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (size_t i = 0; i < kept_.size(); ++i) {
+        if (kept_[i].second != size) continue;
+        void* data = kept_[i].first;
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        return data;
+      }
+    }
+    return mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                -1, 0);
+  }
+  void Give(void* data, size_t size) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (kept_.size() < most_) {
+        std::memset(data, 0, size);
+        kept_.emplace_back(data, size);
+        return;
+      }
+    }
+    munmap(data, size);
+  }
+
+ private:
+  const size_t most_;
+  std::mutex mutex_;
+  std::vector<std::pair<void*, size_t>> kept_;
+};
+
+namespace {
+
 void ReleasePageMemory(void* memory) {
   auto* page = static_cast<PageMemory*>(memory);
-  munmap(page->data, page->size);
+  if (page->pool != nullptr) {
+    page->pool->Give(page->data, page->size);
+  } else {
+    munmap(page->data, page->size);
+  }
   delete page;
 }
 
-/// An image surface of `format` on page memory, all transparent (zero).
-cairo_surface_t* NewPageSurface(cairo_format_t format, int width, int height) {
+/// An image surface of `format` on page memory, all transparent (zero), from `pool` when given.
+cairo_surface_t* NewPageSurface(cairo_format_t format, int width, int height,
+                                const std::shared_ptr<PageMemoryPool>& pool) {
   const int stride = cairo_format_stride_for_width(format, width);
   const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
-  void* data = size > 0
-                   ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                   : MAP_FAILED;
+  void* data = size == 0         ? MAP_FAILED
+               : pool != nullptr ? pool->Take(size)
+                                 : mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (data == MAP_FAILED) return cairo_image_surface_create(format, width, height);
   cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data),
                                                                  format, width, height, stride);
-  cairo_surface_set_user_data(surface, &kPageMemoryKey, new PageMemory{data, size},
+  cairo_surface_set_user_data(surface, &kPageMemoryKey, new PageMemory{data, size, pool},
                               ReleasePageMemory);
   return surface;
 }
 
 /// An empty page at `dpi`, with a context scaled to dots. The surface holds only ink (alpha),
 /// a quarter of what colour takes: a monochrome printer's page needs no more.
-cairo_t* NewImagePage(const PageFrame& frame, int dpi) {
+cairo_t* NewImagePage(const PageFrame& frame, int dpi,
+                      const std::shared_ptr<PageMemoryPool>& pool = nullptr) {
   const double scale = dpi / 300.0;
   cairo_surface_t* surface =
       NewPageSurface(CAIRO_FORMAT_A8, static_cast<int>(std::ceil(frame.paper_width * scale)),
-                     static_cast<int>(std::ceil(frame.paper_height * scale)));
+                     static_cast<int>(std::ceil(frame.paper_height * scale)), pool);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    throw std::bad_alloc();  // no memory for the page
+  }
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);  // the context holds the last reference
   cairo_scale(cr, scale, scale);
@@ -63,13 +123,19 @@ cairo_t* NewImagePage(const PageFrame& frame, int dpi) {
 
 /// The same page in colour, its ink black. Transparent pixels are the white paper: a page of
 /// colour costs memory only where something is drawn, as the ink page does.
-cairo_t* ColourImagePage(cairo_t* ink) {
+cairo_t* ColourImagePage(cairo_t* ink, const std::shared_ptr<PageMemoryPool>& pool = nullptr) {
   cairo_surface_t* ink_surface = cairo_get_target(ink);
   if (cairo_image_surface_get_format(ink_surface) != CAIRO_FORMAT_A8) return ink;
   cairo_surface_flush(ink_surface);
   cairo_surface_t* surface =
       NewPageSurface(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(ink_surface),
-                     cairo_image_surface_get_height(ink_surface));
+                     cairo_image_surface_get_height(ink_surface), pool);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    // No memory for colour: the ink page goes, as the caller's context is used up.
+    cairo_surface_destroy(surface);
+    cairo_destroy(ink);
+    throw std::bad_alloc();
+  }
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -149,47 +215,114 @@ std::string NumberedPageName(const std::string& path, size_t page) {
 
 // ---- PNG ----
 
+/// A page ended: its picture until encoded, then its bytes until written.
+struct PngPages::Pending {
+  ~Pending() {
+    if (cr != nullptr) cairo_destroy(cr);
+  }
+  cairo_t* cr = nullptr;
+  std::shared_ptr<TaskPool::Task> encoded;
+  std::string png;
+  bool out_of_memory = false;
+  std::string name;  // empty until known
+};
+
+PngPages::PngPages(std::string path, int dpi, PageFileOpener open, int threads)
+    : path_(std::move(path)),
+      dpi_(dpi),
+      open_(std::move(open)),
+      pool_(threads > 0 ? threads : TaskPool::DefaultThreads()),
+      // One thread draws and encodes in turn on memory as fresh as the system gives; several
+      // keep as many pages as can be on the way at once.
+      memory_(pool_.threads() > 1 ? std::make_shared<PageMemoryPool>(pool_.threads() + 2)
+                                  : nullptr) {}
+
 PngPages::~PngPages() {
-  if (ended_ != nullptr) cairo_destroy(ended_);
+  // The encoding tasks use the pages and the pool: each ends before they go.
+  for (const auto& page : pending_) {
+    if (page->encoded != nullptr) pool_.Wait(page->encoded);
+  }
 }
 
 cairo_t* PngPages::BeginPage(const PageFrame& frame) {
   // A further page: the one before is one of several, and its name is known.
-  if (ended_ != nullptr) WritePage(std::exchange(ended_, nullptr), NumberedName(path_, pages_));
-  return NewImagePage(frame, dpi_);
+  if (!pending_.empty() && pending_.back()->name.empty()) {
+    pending_.back()->name = NumberedName(path_, pages_);
+  }
+  WriteReady(/*wait=*/false);
+  // The first page is drawn while no other thread works: fresh memory costs it nothing more.
+  return NewImagePage(frame, dpi_, pages_ > 0 ? memory_ : nullptr);
 }
 
-cairo_t* PngPages::UseColour(cairo_t* cr) { return ColourImagePage(cr); }
+cairo_t* PngPages::UseColour(cairo_t* cr) { return ColourImagePage(cr, memory_); }
 
 void PngPages::EndPage(cairo_t* cr) {
-  ended_ = cr;
   ++pages_;
-}
-
-void PngPages::WritePage(cairo_t* cr, const std::string& name) {
-  std::unique_ptr<PageFile> page_file;
-  std::string error;
-  FILE* file = OpenPageFile(open_, name, page_file, error);
-  if (file != nullptr) {
-    const bool written = WritePagePng(cairo_get_target(cr), file, path_, dpi_, error);
-    if (!CloseWritten(file, path_, error) || !written) {
-      file = nullptr;
-    } else if (const int failed = page_file->Finish()) {
-      error = "cannot write " + path_ + ": " + std::strerror(failed);
-      file = nullptr;
-    } else {
-      names_.push_back(name);
-      written_.push_back(std::move(page_file));
+  auto page = std::make_unique<Pending>();
+  page->cr = cr;
+  Pending* encoding = page.get();
+  pending_.push_back(std::move(page));
+  try {
+    encoding->encoded = pool_.Start([this, encoding] {
+      try {
+        EncodePagePng(cairo_get_target(encoding->cr), dpi_, pool_, encoding->png);
+      } catch (const std::bad_alloc&) {
+        encoding->out_of_memory = true;
+        encoding->png.clear();
+      }
+      cairo_destroy(std::exchange(encoding->cr, nullptr));  // the picture's memory goes now
+    });
+  } catch (...) {
+    pending_.pop_back();  // with its picture
+    throw;
+  }
+  // Pages being encoded hold their pictures: as many as there are threads, no more.
+  size_t encoding_now = 0;
+  for (const auto& pending : pending_) encoding_now += pool_.Done(pending->encoded) ? 0 : 1;
+  for (const auto& pending : pending_) {
+    if (encoding_now <= static_cast<size_t>(pool_.threads())) break;
+    if (!pool_.Done(pending->encoded)) {
+      pool_.Wait(pending->encoded);
+      --encoding_now;
     }
   }
-  if (file == nullptr && error_.empty()) error_ = error;
-  cairo_destroy(cr);
+}
+
+void PngPages::WriteReady(bool wait) {
+  while (!pending_.empty() && !pending_.front()->name.empty()) {
+    Pending& page = *pending_.front();
+    if (!wait && !pool_.Done(page.encoded)) return;
+    pool_.Wait(page.encoded);
+    WritePage(page);
+    pending_.pop_front();
+  }
+}
+
+void PngPages::WritePage(Pending& page) {
+  std::string error;
+  std::string reason;
+  std::unique_ptr<PageFile> page_file = open_(page.name, reason);
+  if (page_file == nullptr) {
+    error = "cannot write " + page.name + ": " + reason;
+  } else if (page.out_of_memory) {
+    error = "cannot write " + path_ + ": not enough memory to encode the page";
+  } else if (const int failed = page_file->Write(page.png)) {
+    error = "cannot write " + path_ + ": " + std::strerror(failed);
+  } else if (const int unfinished = page_file->Finish()) {
+    error = "cannot write " + path_ + ": " + std::strerror(unfinished);
+  } else {
+    names_.push_back(page.name);
+    written_.push_back(std::move(page_file));
+  }
+  std::string().swap(page.png);
+  if (!error.empty() && error_.empty()) error_ = error;
 }
 
 bool PngPages::Close() {
-  if (ended_ != nullptr) {
-    WritePage(std::exchange(ended_, nullptr), pages_ == 1 ? path_ : NumberedName(path_, pages_));
+  if (!pending_.empty() && pending_.back()->name.empty()) {
+    pending_.back()->name = pages_ == 1 ? path_ : NumberedName(path_, pages_);
   }
+  WriteReady(/*wait=*/true);
   bool ok = error_.empty();
   for (size_t i = 0; ok && i < written_.size(); ++i) {
     ok = CommitPageFile(*written_[i], names_[i], error_);
@@ -264,6 +397,8 @@ cairo_t* MemoryPages::BeginPage(const PageFrame& frame) { return NewImagePage(fr
 cairo_t* MemoryPages::UseColour(cairo_t* cr) { return ColourImagePage(cr); }
 
 void MemoryPages::EndPage(cairo_t* cr) {
+  // The context goes whatever happens here, also when memory runs out.
+  const std::unique_ptr<cairo_t, void (*)(cairo_t*)> context(cr, cairo_destroy);
   cairo_surface_t* surface = cairo_get_target(cr);
   cairo_surface_flush(surface);
   PixelPage page;
@@ -277,20 +412,32 @@ void MemoryPages::EndPage(cairo_t* cr) {
   const int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < page.height; ++y) {
     const unsigned char* row = data + static_cast<size_t>(y) * stride;
+    if (!colour) {
+      // Grey is 255 less the ink: every bit reversed, eight pixels at a time.
+      uint8_t* grey = page.grey.data() + static_cast<size_t>(y) * page.width;
+      int x = 0;
+      for (; x + 8 <= page.width; x += 8) {
+        uint64_t ink;
+        std::memcpy(&ink, row + x, 8);
+        ink = ~ink;
+        std::memcpy(grey + x, &ink, 8);
+      }
+      for (; x < page.width; ++x) grey[x] = static_cast<uint8_t>(255 - row[x]);
+      continue;
+    }
     for (int x = 0; x < page.width; ++x) {
       const size_t i = static_cast<size_t>(y) * page.width + x;
-      if (!colour) {
-        page.grey[i] = static_cast<uint8_t>(255 - row[x]);
-        continue;
-      }
       const uint32_t p = OverWhite(reinterpret_cast<const uint32_t*>(row)[x]);
       page.rgb[i] = p;
       page.grey[i] =
           static_cast<uint8_t>((((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
     }
   }
-  pages_.push_back(std::move(page));
-  cairo_destroy(cr);
+  if (each_page_ == nullptr) {
+    pages_.push_back(std::move(page));
+    return;
+  }
+  each_page_(page);
 }
 
 }  // namespace talven::render

@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +12,11 @@
 #include "render/canvas.h"
 #include "render/page_file.h"
 #include "render/pixel_page.h"
+#include "render/task_pool.h"
 
 namespace talven::render {
+
+class PageMemoryPool;
 
 /// Where drawn pages go. BeginPage hands out a cairo context whose user unit is one dot
 /// (1/300 inch) from the paper's top left corner; EndPage takes it back.
@@ -43,12 +48,14 @@ class PageOutput {
 std::string NumberedPageName(const std::string& path, size_t page);
 
 /// One PNG per page at `dpi`: OUTPUT itself for a single page, OUTPUT with "-1", "-2" ... before
-/// its suffix for several, each a file of `open`. A page is written once the next one begins or
-/// the output closes (when its name is known), and all are put in place at Close.
+/// its suffix for several, each a file of `open`. Each page is encoded on a pool of `threads`
+/// threads (0: one per processor) while the next is drawn, at most `threads` pages at once; the
+/// files are written in page order, each once its name is known (when the next page begins or
+/// the output closes), with the same bytes whatever the number of threads, and all are put in
+/// place at Close.
 class PngPages : public PageOutput {
  public:
-  PngPages(std::string path, int dpi, PageFileOpener open)
-      : path_(std::move(path)), dpi_(dpi), open_(std::move(open)) {}
+  PngPages(std::string path, int dpi, PageFileOpener open, int threads = 0);
   ~PngPages() override;
   cairo_t* BeginPage(const PageFrame& frame) override;
   void EndPage(cairo_t* cr) override;
@@ -56,14 +63,19 @@ class PngPages : public PageOutput {
   bool Close() override;
 
  private:
-  void WritePage(cairo_t* cr, const std::string& name);
+  struct Pending;
+  /// Writes the pages at the front that are encoded and named; with `wait`, waits for each.
+  void WriteReady(bool wait);
+  void WritePage(Pending& page);
 
   std::string path_;
   int dpi_;
   PageFileOpener open_;
-  cairo_t* ended_ = nullptr;  // the last page ended, not yet written
+  TaskPool pool_;
+  std::shared_ptr<PageMemoryPool> memory_;  // null: each page's memory is fresh
   int pages_ = 0;
-  std::vector<std::string> names_;  // of the pages written, each with its file
+  std::deque<std::unique_ptr<Pending>> pending_;  // ended, not yet written, in page order
+  std::vector<std::string> names_;                // of the pages written, each with its file
   std::vector<std::unique_ptr<PageFile>> written_;
 };
 
@@ -85,10 +97,12 @@ class PdfDocument : public PageOutput {
   int pages_ = 0;
 };
 
-/// Pages kept in memory at `dpi`.
+/// Pages kept in memory at `dpi`, or handed one by one to `each_page` as each ends (then
+/// none is kept).
 class MemoryPages : public PageOutput {
  public:
-  explicit MemoryPages(int dpi = 300) : dpi_(dpi) {}
+  explicit MemoryPages(int dpi = 300, std::function<void(PixelPage&)> each_page = nullptr)
+      : dpi_(dpi), each_page_(std::move(each_page)) {}
   cairo_t* BeginPage(const PageFrame& frame) override;
   void EndPage(cairo_t* cr) override;
   cairo_t* UseColour(cairo_t* cr) override;
@@ -97,6 +111,7 @@ class MemoryPages : public PageOutput {
 
  private:
   int dpi_;
+  std::function<void(PixelPage&)> each_page_;
   std::vector<PixelPage> pages_;
 };
 

@@ -3,8 +3,9 @@
 #include <cairo.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "render/task_pool.h"
 
 namespace talven::render {
 
@@ -19,13 +20,13 @@ inline uint32_t OverWhite(uint32_t argb) {
          ((argb & 0xFF) + clear);
 }
 
-/// Writes an image page into `file` as a PNG of `dpi` dots per inch (`path` names it in
-/// messages). An A8 surface holds ink (alpha 255 is black): it becomes a 1-bit picture when
-/// every pixel is black or white, else 8-bit grey; an ARGB32 surface, transparent where the
-/// paper shows, becomes an 8-bit palette picture of at most 256 colours, else 8-bit RGB. Settings
-/// are chosen for pages that are mostly white. Returns false with `error` set when the file cannot
-/// be written.
-bool WritePagePng(cairo_surface_t* surface, FILE* file, const std::string& path, int dpi,
-                  std::string& error, PngKind* kind = nullptr);
+/// Encodes an image page as a PNG of `dpi` dots per inch into `png`. An A8 surface holds ink
+/// (alpha 255 is black): it becomes a 1-bit picture when every pixel is black or white, else
+/// 8-bit grey; an ARGB32 surface, transparent where the paper shows, becomes an 8-bit palette
+/// picture of at most 256 colours, else 8-bit RGB. Settings are chosen for pages that are mostly
+/// white. The page is compressed in bands of rows on `pool`; the bytes are the same whatever the
+/// pool's size. Throws std::bad_alloc when memory runs out.
+void EncodePagePng(cairo_surface_t* surface, int dpi, TaskPool& pool, std::string& png,
+                   PngKind* kind = nullptr);
 
 }  // namespace talven::render

@@ -41,21 +41,30 @@ struct RenderModuleStamp {
   bool operator==(const RenderModuleStamp&) const = default;
 };
 
+/// Takes each page that render_grey_pages draws, in order, `context` being the caller's; false
+/// when it could not take it (memory ran out), which ends the drawing.
+using PixelPageSink = bool (*)(void* context, const PixelPage& page);
+
 /// The drawing as the suite's programs load it (a module of its own, so that cairo and the
 /// libraries it needs are loaded only by a run that draws pages): the functions of
-/// render_to_memory.h and release_font_caches.h, behind the module's stamp.
+/// render_to_memory.h (grey pages one by one) and release_font_caches.h, behind the module's
+/// stamp.
 struct RenderModule {
   RenderModuleStamp stamp;  ///< first, so that a loader reads it from a module of any build
   std::string (*render_pdf)(std::string_view stream, const Paper& paper, const FontMap& fonts,
                             RenderSummary* summary);
-  std::vector<PixelPage> (*render_grey)(std::string_view stream, const Paper& paper,
-                                        const FontMap& fonts, int dpi, RenderSummary* summary);
+  /// Draws as render_to_memory.h's RenderGrey, handing each page to `sink` as it is drawn
+  /// and keeping none, so that memory holds a page whatever the count. False, with `error`
+  /// saying why, when memory ran out or the sink refused a page: the pages were not all drawn.
+  bool (*render_grey_pages)(std::string_view stream, const Paper& paper, const FontMap& fonts,
+                            int dpi, RenderSummary* summary, PixelPageSink sink, void* context,
+                            std::string* error);
   void (*release_font_caches)();
 };
 
 /// The version of RenderModule's functions and of the types they pass: raised whenever one of
 /// them changes in a way that keeps its size.
-inline constexpr uint32_t kRenderModuleInterfaceVersion = 1;
+inline constexpr uint32_t kRenderModuleInterfaceVersion = 2;
 
 /// The stamp of this build, which a module must carry field for field.
 inline constexpr RenderModuleStamp kRenderModuleStamp = {

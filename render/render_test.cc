@@ -9,6 +9,7 @@
 #include "render/cairo_canvas.h"
 #include "render/page_output.h"
 #include "render/pcl_interpreter.h"
+#include "render/render_to_memory.h"
 #include "testing/fixture_streams.h"
 #include "testing/page_probes.h"
 #include "testing/power_on_page.h"
@@ -119,6 +120,39 @@ TEST(RenderTest, ColourRasterIsColouredAndBlackStaysGrey) {
   EXPECT_EQ(output.pages()[0].Colour(kLeftEdge + 5, 188), 0xFFFFFFu);
   EXPECT_TRUE(output.pages()[1].rgb.empty());
   EXPECT_TRUE(output.pages()[1].Inked(kLeftEdge + 7, 188));
+}
+
+TEST(RenderTest, PagesOneByOneAreThePagesKept) {
+  // A colour page between two ink pages, each handed over as it ends; a sink that refuses a
+  // page ends the drawing with an error and sees no further page.
+  const std::string stream = MirelaStream("12", "") +
+                             "\x1b*r-3U\x1b*t300R\x1b*r1A\x1b*b1V\xf0\x1b*b1V\x00\x1b*b1W\x00\f"s +
+                             MirelaStream("12", "");
+  const FontMap fonts = {{12, {true, 10, 14, 0, "DejaVu Sans"}}};
+  RenderSummary kept_summary;
+  const std::vector<PixelPage> kept = RenderGrey(stream, kLetter, fonts, 100, &kept_summary);
+  ASSERT_EQ(kept.size(), 3u);
+  for (const size_t refuse_at : {size_t{99}, size_t{1}}) {
+    std::vector<PixelPage> handed;
+    RenderSummary summary;
+    std::string error;
+    const bool drawn = RenderGreyPages(
+        stream, kLetter, fonts, 100, &summary,
+        [&](const PixelPage& page) {
+          handed.push_back(page);
+          return handed.size() <= refuse_at;
+        },
+        &error);
+    EXPECT_EQ(drawn, refuse_at > kept.size());
+    EXPECT_EQ(error.empty(), drawn);
+    ASSERT_EQ(handed.size(), std::min(refuse_at + 1, kept.size()));
+    for (size_t i = 0; i < handed.size(); ++i) {
+      EXPECT_EQ(handed[i].width, kept[i].width);
+      EXPECT_TRUE(handed[i].grey == kept[i].grey) << "page " << i + 1;
+      EXPECT_TRUE(handed[i].rgb == kept[i].rgb) << "page " << i + 1;
+    }
+    EXPECT_EQ(summary.pages.size(), kept_summary.pages.size());
+  }
 }
 
 TEST(RenderTest, ArbitraryStreamsRenderWithoutFault) {

@@ -2,6 +2,8 @@
 
 #include <cairo-pdf.h>
 
+#include <new>
+
 #include "render/cairo_canvas.h"
 #include "render/page_output.h"
 #include "render/pcl_interpreter.h"
@@ -85,6 +87,27 @@ std::vector<PixelPage> RenderGrey(std::string_view stream, const Paper& paper, c
   Draw(stream, paper, fonts, output, summary);
   output.Close();
   return output.pages();
+}
+
+bool RenderGreyPages(std::string_view stream, const Paper& paper, const FontMap& fonts, int dpi,
+                     RenderSummary* summary, const std::function<bool(const PixelPage&)>& page,
+                     std::string* error) {
+  bool refused = false;
+  try {
+    MemoryPages output(dpi, [&](PixelPage& drawn) {
+      if (!refused) refused = !page(drawn);
+    });
+    Draw(stream, paper, fonts, output, summary);
+    output.Close();
+  } catch (const std::bad_alloc&) {
+    *error = "there was not enough memory to draw the pages";
+    return false;
+  }
+  if (refused) {
+    *error = "there was not enough memory to keep the pages drawn";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace talven::render

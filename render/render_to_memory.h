@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +17,12 @@ std::string RenderPdf(std::string_view stream, const Paper& paper, const FontMap
 /// Draws `stream` as RenderPdf does, each page as grey levels at `dpi` (25 to 600).
 std::vector<PixelPage> RenderGrey(std::string_view stream, const Paper& paper, const FontMap& fonts,
                                   int dpi, RenderSummary* summary);
+
+/// Draws `stream` as RenderGrey does, handing each page to `page` as it ends and keeping none.
+/// False, with `error` set, when memory ran out or `page` returned false (it then sees no
+/// further page); `summary` holds what was drawn.
+bool RenderGreyPages(std::string_view stream, const Paper& paper, const FontMap& fonts, int dpi,
+                     RenderSummary* summary, const std::function<bool(const PixelPage&)>& page,
+                     std::string* error);
 
 }  // namespace talven::render

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -382,6 +383,16 @@ bool PrintJob(const CupsLibrary& cups, Connection& connection, const Endpoint& e
 
 // ---- The destination ----
 
+// Appends a page drawn to the PWG raster document being written; false when memory ran out.
+bool AddPwgPage(void* writer, const render::PixelPage& page) {
+  try {
+    static_cast<PwgRasterWriter*>(writer)->AddPage(page);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 class IppDestination : public JobDestination {
  public:
   IppDestination(Kind kind, std::string name, std::string queue, Endpoint endpoint,
@@ -464,15 +475,30 @@ class IppDestination : public JobDestination {
     }
     const render::Paper& paper = IsA4(facts_.media) ? render::kA4 : render::kLetter;
     render::RenderSummary summary;
-    if (format_.mime == kPdfFormat) {
-      *document = render_->render_pdf(stream, paper, settings_.fonts, &summary);
-    } else {
-      *document = EncodePwgRaster(
-          render_->render_grey(stream, paper, settings_.fonts, format_.dpi, &summary), format_.dpi,
-          format_.raster_type, IsA4(facts_.media) ? "iso_a4_210x297mm" : "na_letter_8.5x11in");
+    std::string failed;
+    try {
+      if (format_.mime == kPdfFormat) {
+        *document = render_->render_pdf(stream, paper, settings_.fonts, &summary);
+      } else {
+        // Each page is encoded as it is drawn: memory holds a page or two, whatever the count.
+        PwgRasterWriter writer(format_.dpi, format_.raster_type,
+                               IsA4(facts_.media) ? "iso_a4_210x297mm" : "na_letter_8.5x11in",
+                               *document);
+        if (render_->render_grey_pages(stream, paper, settings_.fonts, format_.dpi, &summary,
+                                       AddPwgPage, &writer, &failed)) {
+          writer.Finish();
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      failed = "there was not enough memory to draw the pages";
     }
     // The run draws once: its font caches go now, so that leak checkers see a clean exit.
     render_->release_font_caches();
+    if (!failed.empty()) {
+      std::string().swap(*document);
+      *reason = failed + "; nothing was printed and nothing was kept";
+      return false;
+    }
     for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
     if (summary.pages.empty()) {
       note(name_ + ": no page: the stream puts nothing on paper; no job was sent");

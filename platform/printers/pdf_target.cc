@@ -1,6 +1,7 @@
 #include "platform/printers/pdf_target.h"
 
 #include <memory>
+#include <new>
 
 #include "common/disk.h"
 #include "common/run_error.h"
@@ -42,9 +43,19 @@ class PdfDestination : public JobDestination {
 
   bool Deliver(std::string_view stream, const NoteLine& note, std::string* reason) override {
     render::RenderSummary summary;
-    const std::string pdf = render_->render_pdf(stream, render::kLetter, settings_.fonts, &summary);
+    std::string pdf;
+    bool out_of_memory = false;
+    try {
+      pdf = render_->render_pdf(stream, render::kLetter, settings_.fonts, &summary);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
     // The run draws once: its font caches go now, so that leak checkers see a clean exit.
     render_->release_font_caches();
+    if (out_of_memory) {
+      *reason = "there was not enough memory to draw the pages; nothing was kept";
+      return false;
+    }
     for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
     if (summary.pages.empty()) {
       note(Name() + ": no page: the stream puts nothing on paper; " + path_ +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace talven::printers {
 namespace {
@@ -103,30 +104,50 @@ std::string LineOf(const render::PixelPage& page, int y, PwgType type, uint32_t 
 
 }  // namespace
 
-std::string EncodePwgRaster(const std::vector<render::PixelPage>& pages, int dpi, PwgType type,
-                            const std::string& media) {
-  std::string out = "RaS2";
-  for (const render::PixelPage& page : pages) {
-    const uint32_t bytes_per_line =
-        type == PwgType::kBlack1 ? (page.width + 7) / 8 : static_cast<uint32_t>(page.width);
-    out += PageHeader(page, dpi, type, static_cast<uint32_t>(pages.size()), media, bytes_per_line);
-    if (page.height <= 0 || page.grey.size() < static_cast<size_t>(page.width) * page.height) {
-      continue;
+PwgRasterWriter::PwgRasterWriter(int dpi, PwgType type, std::string media, std::string& out)
+    : dpi_(dpi), type_(type), media_(std::move(media)), out_(out) {
+  out_ = "RaS2";
+}
+
+void PwgRasterWriter::AddPage(const render::PixelPage& page) {
+  const uint32_t bytes_per_line =
+      type_ == PwgType::kBlack1 ? (page.width + 7) / 8 : static_cast<uint32_t>(page.width);
+  headers_.push_back(out_.size());
+  // The page count is known at the end: Finish puts it in.
+  out_ += PageHeader(page, dpi_, type_, 0, media_, bytes_per_line);
+  if (page.height <= 0 || page.grey.size() < static_cast<size_t>(page.width) * page.height) {
+    return;
+  }
+  std::string line = LineOf(page, 0, type_, bytes_per_line);
+  std::string next;
+  for (int y = 0; y < page.height;) {
+    int repeat = 1;
+    while (y + repeat < page.height &&
+           (next = LineOf(page, y + repeat, type_, bytes_per_line)) == line && repeat < 256) {
+      ++repeat;
     }
-    std::string line = LineOf(page, 0, type, bytes_per_line);
-    std::string next;
-    for (int y = 0; y < page.height;) {
-      int repeat = 1;
-      while (y + repeat < page.height &&
-             (next = LineOf(page, y + repeat, type, bytes_per_line)) == line && repeat < 256) {
-        ++repeat;
-      }
-      out += static_cast<char>(repeat - 1);
-      AppendPackedLine(line, out);
-      y += repeat;
-      line.swap(next);
+    out_ += static_cast<char>(repeat - 1);
+    AppendPackedLine(line, out_);
+    y += repeat;
+    line.swap(next);
+  }
+}
+
+void PwgRasterWriter::Finish() {
+  const auto count = static_cast<uint32_t>(headers_.size());
+  for (const size_t header : headers_) {
+    for (int i = 0; i < 4; ++i) {
+      out_[header + kTotalPageCount + i] = static_cast<char>(count >> (24 - 8 * i));
     }
   }
+}
+
+std::string EncodePwgRaster(const std::vector<render::PixelPage>& pages, int dpi, PwgType type,
+                            const std::string& media) {
+  std::string out;
+  PwgRasterWriter writer(dpi, type, media, out);
+  for (const render::PixelPage& page : pages) writer.AddPage(page);
+  writer.Finish();
   return out;
 }
 

@@ -11,6 +11,26 @@ namespace talven::printers {
 /// (0 is black).
 enum class PwgType { kBlack1, kGrey8 };
 
+/// Writes a PWG raster document (PWG 5102.4) page by page into `out`, each page encoded as it
+/// comes, so that the pages need not all be held: grey levels drawn at `dpi`, each page the media
+/// named `media` (a PWG size name such as "na_letter_8.5x11in"). A grey level below 128 is ink
+/// in a 1-bit page. The document is complete once Finish() put the page count in every page's
+/// header.
+class PwgRasterWriter {
+ public:
+  PwgRasterWriter(int dpi, PwgType type, std::string media, std::string& out);
+  /// Appends `page`; throws std::bad_alloc when memory runs out.
+  void AddPage(const render::PixelPage& page);
+  void Finish();
+
+ private:
+  int dpi_;
+  PwgType type_;
+  std::string media_;
+  std::string& out_;
+  std::vector<size_t> headers_;  // where each page's header starts in out_
+};
+
 /// A PWG raster document (PWG 5102.4) of `pages`, grey levels drawn at `dpi`, each page the
 /// media named `media` (a PWG size name such as "na_letter_8.5x11in"). A grey level below 128
 /// is ink in a 1-bit page.

@@ -65,7 +65,20 @@ class DrawnRun : public terminal::ShownPages {
 
   void Render(int dpi) {
     summary_ = render::RenderSummary();
-    pages_ = render_.render_grey(stream_, render::kLetter, settings_.fonts, dpi, &summary_);
+    // Pages at the window's size are small: all are kept, to go back and forth between them.
+    pages_.clear();
+    std::string error;
+    render_.render_grey_pages(
+        stream_, render::kLetter, settings_.fonts, dpi, &summary_,
+        [](void* pages, const render::PixelPage& page) {
+          try {
+            static_cast<std::vector<render::PixelPage>*>(pages)->push_back(page);
+            return true;
+          } catch (const std::bad_alloc&) {
+            return false;
+          }
+        },
+        &pages_, &error);
     dpi_ = dpi;
   }
 

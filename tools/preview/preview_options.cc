@@ -10,6 +10,7 @@ namespace {
 constexpr int kMinDpi = 25;
 constexpr int kMaxDpi = 600;
 constexpr int kMostPages = 100000;
+constexpr int kMostJobs = 256;
 
 /// A whole number from `low` to `high`, the whole text.
 bool ReadWhole(const std::string& text, int low, int high, int& value) {
@@ -32,7 +33,7 @@ bool HasSuffix(const std::string& name, const std::string& suffix) {
 
 const char kUsage[] =
     "Usage: talven-preview INPUT [-o OUTPUT] [--paper letter|a4] [--dpi N]\n"
-    "                      [--fonts FILE] [--grid] [--max-pages N]\n"
+    "                      [--fonts FILE] [--grid] [--max-pages N] [-j N]\n"
     "       talven-preview INPUT --show [--paper letter|a4] [--fonts FILE] [--grid]\n"
     "                      [--max-pages N]\n"
     "Draws the pages that a DeskJet-class printer would print from the captured\n"
@@ -49,6 +50,8 @@ const char kUsage[] =
     "      --max-pages N  stop after this many pages (default 100)\n"
     "      --show         draw the pages in this terminal, sized to the window, one\n"
     "                     at a time (a key for the next, q to end); no file written\n"
+    "  -j, --jobs N       threads that encode PNG pages, 1 to 256 (default: one per\n"
+    "                     processor)\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and the licence, and exit\n"
     "\n"
@@ -117,6 +120,12 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
       if (!take_value()) return std::nullopt;
       if (!ReadWhole(value, 1, kMostPages, options.max_pages)) {
         error = "--max-pages needs a whole number from 1 to 100000, not \"" + value + "\"";
+        return std::nullopt;
+      }
+    } else if (arg == "-j" || arg == "--jobs") {
+      if (!take_value()) return std::nullopt;
+      if (!ReadWhole(value, 1, kMostJobs, options.jobs)) {
+        error = arg + " needs a whole number from 1 to 256, not \"" + value + "\"";
         return std::nullopt;
       }
     } else if (arg == "--fonts") {

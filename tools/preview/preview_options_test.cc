@@ -35,6 +35,7 @@ struct GoodLine {
   std::string fonts;
   int max_pages = 100;
   bool show = false;
+  int jobs = 0;
 };
 
 // What gtest shows of a case: the command line, not the case's raw bytes.
@@ -54,6 +55,7 @@ TEST_P(PreviewOptionsTest, Parses) {
   EXPECT_EQ(options->fonts, c.fonts);
   EXPECT_EQ(options->max_pages, c.max_pages);
   EXPECT_EQ(options->show, c.show);
+  EXPECT_EQ(options->jobs, c.jobs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{{"in", "--max-pages", "3"}, "in.pdf", 300, false, false, "", 3},
         GoodLine{{"in", "--max-pages=100000"}, "in.pdf", 300, false, false, "", 100000},
         GoodLine{
-            {"in", "--show", "--grid", "--paper", "a4"}, "in.pdf", 300, true, true, "", 100, true}),
+            {"in", "--show", "--grid", "--paper", "a4"}, "in.pdf", 300, true, true, "", 100, true},
+        GoodLine{{"in", "-j", "1"}, "in.pdf", 300, false, false, "", 100, false, 1},
+        GoodLine{{"in", "--jobs=256"}, "in.pdf", 300, false, false, "", 100, false, 256}),
     [](const auto& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 struct BadLine {
@@ -99,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "--max-pages needs a whole number from 1 to 100000, not \"0\""},
         BadLine{{"in", "--max-pages", "many"},
                 "--max-pages needs a whole number from 1 to 100000, not \"many\""},
+        BadLine{{"in", "-j", "0"}, "-j needs a whole number from 1 to 256, not \"0\""},
+        BadLine{{"in", "--jobs", "all"}, "--jobs needs a whole number from 1 to 256, not \"all\""},
         BadLine{{"in", "--frobnicate"}, "unrecognized option '--frobnicate'"},
         BadLine{{"in", "--show", "-o", "x.png"},
                 "--show draws at the window's size and writes no file: leave out -o"},

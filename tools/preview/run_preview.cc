@@ -1,6 +1,7 @@
 #include "tools/preview/run_preview.h"
 
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include "platform/files/bounded_read.h"
@@ -88,20 +89,24 @@ int RunPreview(const PreviewOptions& options, std::ostream& log) {
   const bool png = HasSuffix(options.output, ".png");
   if (png) {
     RemoveStalePageTemporaries(options.output);
-    output = std::make_unique<render::PngPages>(options.output, options.dpi, ReplacingPageFiles());
+    output = std::make_unique<render::PngPages>(options.output, options.dpi, ReplacingPageFiles(),
+                                                options.jobs);
   } else {
     output = std::make_unique<render::PdfDocument>(options.output, ReplacingPageFiles());
   }
   render::CairoCanvas canvas(*output, options.grid);
   render::PclInterpreter interpreter(canvas, options.paper, fonts);
   interpreter.SetPageLimit(options.max_pages);
-  interpreter.Run(stream);
   bool closed = false;
-  {
+  try {
+    interpreter.Run(stream);
     // A stop while the pages are put in place waits for the last of them: all or none.
     signals::HeldStopSignals held;
     closed = output->Close();
     if (closed && png) RemoveEarlierPages(options.output, output->files().size());
+  } catch (const std::bad_alloc&) {
+    log << "talven-preview: there is not enough memory to draw the pages: no file written\n";
+    return 1;
   }
   if (!closed) {
     log << "talven-preview: " << output->error() << "\n";

@@ -13,6 +13,7 @@
 #include "platform/files/posix_disk_writer.h"
 #include "render/page_output.h"
 #include "testing/fixture_streams.h"
+#include "testing/process_state.h"
 #include "tools/preview/replacing_page_file.h"
 
 namespace talven::preview {
@@ -199,11 +200,15 @@ TEST(RunPreviewTest, InterruptedRunsLeaveNoTemporaryFiles) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     files::RemoveTemporariesOnStop();
-    render::PngPages pages(options.output, 25, ReplacingPageFiles());
+    // One thread: the first page is encoded once the second ends (the second perhaps with it),
+    // and written as the third begins.
+    render::PngPages pages(options.output, 25, ReplacingPageFiles(), /*threads=*/1);
     const PageFrame frame{100, 100, 0, 0, 0, 0, 100, 100};
     pages.EndPage(pages.BeginPage(frame));
     pages.EndPage(pages.BeginPage(frame));
-    if (dir.Names().size() != 2) _exit(4);  // the first page is not set aside
+    cairo_t* third = pages.BeginPage(frame);
+    if (dir.Names().size() < 2) _exit(4);  // the first page is not set aside
+    pages.EndPage(third);
     raise(SIGTERM);
     _exit(3);  // not reached: the signal ends the child
   }
@@ -250,17 +255,20 @@ TEST(RunPreviewTest, AKilledRunsHiddenPagesGoWithTheNextRunNotALiveOnes) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    render::PngPages pages(dir.File("out.png"), 25, ReplacingPageFiles());
+    // One thread: a forked child has none of the parent's workers.
+    render::PngPages pages(dir.File("out.png"), 25, ReplacingPageFiles(), 1);
     const PageFrame frame{100, 100, 0, 0, 0, 0, 100, 100};
-    for (int page = 0; page < 3; ++page) pages.EndPage(pages.BeginPage(frame));
-    pages.BeginPage(frame);  // three pages are set aside under hidden names
+    for (int page = 0; page < 4; ++page) pages.EndPage(pages.BeginPage(frame));
+    pages.BeginPage(frame);
+    // Killed once at least three pages are encoded and set aside under hidden names.
+    talven::testing::WaitUntil([&] { return dir.Names().size() >= 4; });
     raise(SIGKILL);
     _exit(3);  // not reached
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  ASSERT_EQ(dir.Names().size(), 4u);  // IN.PRN and three hidden pages
+  ASSERT_GE(dir.Names().size(), 4u);  // IN.PRN and the hidden pages
 
   // A live run's page set aside, and a dead run's page of another output.
   std::string reason;

@@ -1,0 +1,86 @@
+#include "render/task_pool.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace talven::render {
+
+TaskPool::TaskPool(int threads) {
+  for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+}
+
+TaskPool::~TaskPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  // Tasks still queued were never waited for: nothing needs them.
+}
+
+std::shared_ptr<TaskPool::Task> TaskPool::Start(std::function<void()> run) {
+  auto task = std::make_shared<Task>();
+  task->run_ = std::move(run);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(task);
+  }
+  changed_.notify_one();
+  return task;
+}
+
+bool TaskPool::RunOne(std::unique_lock<std::mutex>& lock) {
+  if (queue_.empty()) return false;
+  std::shared_ptr<Task> task = std::move(queue_.front());
+  queue_.pop_front();
+  lock.unlock();
+  task->run_();
+  task->run_ = nullptr;
+  lock.lock();
+  task->done_ = true;
+  changed_.notify_all();
+  return true;
+}
+
+bool TaskPool::Done(const std::shared_ptr<Task>& task) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return task->done_;
+}
+
+void TaskPool::Wait(const std::shared_ptr<Task>& task) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!task->done_) {
+    if (!RunOne(lock)) changed_.wait(lock);
+  }
+}
+
+void TaskPool::ForEach(int count, const std::function<void(int)>& run) {
+  std::vector<std::shared_ptr<Task>> tasks;
+  tasks.reserve(static_cast<size_t>(std::max(count, 0)));
+  try {
+    for (int i = 0; i < count; ++i) tasks.push_back(Start([&run, i] { run(i); }));
+  } catch (...) {
+    for (const auto& task : tasks) Wait(task);  // they use `run`: none may outlive this call
+    throw;
+  }
+  for (const auto& task : tasks) Wait(task);
+}
+
+void TaskPool::WorkerLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopping_) {
+    if (!RunOne(lock)) changed_.wait(lock);
+  }
+}
+
+int TaskPool::DefaultThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace talven::render

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace talven::render {
+
+/// Runs tasks on a fixed number of threads: the calling thread and `threads - 1` workers. A
+/// thread that waits for tasks runs queued ones meanwhile, so a task may itself wait for tasks
+/// without tying up the pool. With one thread every task runs on the caller, when waited for.
+class TaskPool {
+ public:
+  /// A task started on the pool, done once its function returned.
+  class Task;
+
+  explicit TaskPool(int threads);
+  ~TaskPool();
+  TaskPool(const TaskPool&) = delete;
+  TaskPool& operator=(const TaskPool&) = delete;
+
+  int threads() const { return static_cast<int>(workers_.size()) + 1; }
+  /// Queues `run`; it must not throw.
+  std::shared_ptr<Task> Start(std::function<void()> run);
+  /// Whether `task` is done, without waiting.
+  bool Done(const std::shared_ptr<Task>& task);
+  /// Returns once `task` is done, running queued tasks until then.
+  void Wait(const std::shared_ptr<Task>& task);
+  /// Calls `run(0)` to `run(count - 1)` on the pool and returns once all returned.
+  void ForEach(int count, const std::function<void(int)>& run);
+
+  /// The number of threads a pool should have by default: the processors this process may use.
+  static int DefaultThreads();
+
+ private:
+  void WorkerLoop();
+  /// Runs one queued task; false when none is queued. `lock` is held on entry and on return.
+  bool RunOne(std::unique_lock<std::mutex>& lock);
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::shared_ptr<Task>> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+class TaskPool::Task {
+ private:
+  friend class TaskPool;
+  std::function<void()> run_;
+  bool done_ = false;
+};
+
+}  // namespace talven::render
