@@ -88,12 +88,14 @@ std::unique_ptr<PrinterPort> MakeSocket(const TargetRequest& request, std::strin
 }
 
 bool CheckQueue(const TargetRequest& request, std::string* why) {
-  return CheckCupsQueueName(request.argument, why);
+  return CheckCupsQueueName(request.argument, why) &&
+         CheckCupsQueueAtStart(std::string(request.argument),
+                               request.value.compare(0, 9, "cups-pdf:") == 0, why);
 }
 
 std::unique_ptr<PrinterPort> MakeCups(const TargetRequest& request, std::string*) {
   return std::make_unique<CupsPort>(std::string(request.argument), request.job_title,
-                                    MakeCupsQueue());
+                                    MakeCupsQueue(), request.wait_notice);
 }
 
 bool CheckPdf(const TargetRequest& request, std::string* why) {
@@ -110,7 +112,8 @@ std::unique_ptr<PrinterPort> MakePdf(const TargetRequest& request, std::string* 
 
 bool CheckIpp(const TargetRequest& request, std::string* why) {
   IppAddress address;
-  return ParseIppAddress(request.value, &address, why);
+  return ParseIppAddress(request.value, &address, why) &&
+         CheckIppPrinterAtStart(request.value, address, why);
 }
 
 std::unique_ptr<PrinterPort> MakeIpp(const TargetRequest& request, std::string* why) {
@@ -119,15 +122,17 @@ std::unique_ptr<PrinterPort> MakeIpp(const TargetRequest& request, std::string* 
   if (!ParseIppAddress(request.value, &address, why) || !ReadRenderSettings(&settings, why)) {
     return nullptr;
   }
-  return MakeRenderingPort(MakeIppDestination(request.value, std::move(address), request.job_title,
-                                              std::move(settings)));
+  return MakeRenderingPort(
+      MakeIppDestination(request.value, std::move(address), request.job_title, std::move(settings)),
+      request.wait_notice);
 }
 
 std::unique_ptr<PrinterPort> MakeCupsPdf(const TargetRequest& request, std::string* why) {
   RenderSettings settings;
   if (!ReadRenderSettings(&settings, why)) return nullptr;
-  return MakeRenderingPort(MakeCupsPdfDestination(std::string(request.argument), request.job_title,
-                                                  std::move(settings)));
+  return MakeRenderingPort(
+      MakeCupsPdfDestination(std::string(request.argument), request.job_title, std::move(settings)),
+      request.wait_notice);
 }
 
 // The forms in the order --help and the manual pages list them.

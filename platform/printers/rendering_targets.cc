@@ -9,8 +9,9 @@ bool ReadRenderSettings(RenderSettings* settings, std::string* why) {
                             std::getenv("HOME"), settings, why);
 }
 
-std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination) {
-  return std::make_unique<JobPort>(std::move(destination), WriteNoteToStandardError);
+std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination,
+                                               terminal::WaitNotice* wait_notice) {
+  return std::make_unique<JobPort>(std::move(destination), WriteNoteToStandardError, wait_notice);
 }
 
 }  // namespace talven::printers
