@@ -200,6 +200,10 @@ queue must lead to a printer that understands the DeskJet's PCL.
 It needs the library libcups2 and a CUPS scheduler, local or named by
 .BR CUPS_SERVER .
 A job that CUPS refuses is reported on standard error, with exit status 1.
+A queue that does not exist, or one for a driverless printer (which would
+drop the raw bytes), is refused when the program starts.
+The job is followed until it is printed, as for
+.BR ipp:// .
 )man"},
     {.scheme = "pdf",
      .check = CheckPdf,
@@ -229,7 +233,10 @@ A network printer spoken to over IPP (a driverless printer).
 When it takes the DeskJet's PCL, the bytes go unchanged; otherwise the pages
 are drawn and sent as PDF or PWG raster, whichever it takes.
 One job per run, named after the program; its job id is written on
-standard error.
+standard error, and the program waits until the printer has printed it:
+out of paper is error 27, a jam, an open cover, a cancelled or aborted job
+error 57, each told on standard error with the printer's reason, and the
+job stays at the printer (Ctrl-C stops the wait, not the job).
 )man"},
     // Said with ipp://.
     {.scheme = "ipps",
@@ -249,7 +256,9 @@ standard error.
 A CUPS queue that is given the drawn pages as PDF, for a queue that converts
 PDF for its printer (a queue made with
 .BR "lpadmin \-m everywhere" ,
-for one).
+for one); a raw queue is refused when the program starts.
+The job is followed until it is printed, as for
+.BR ipp:// .
 Soft fonts are drawn as the font map says (see
 .BR TALVEN_FONTS ).
 )man"},
