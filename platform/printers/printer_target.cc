@@ -84,7 +84,7 @@ bool CheckSocket(const TargetRequest& request, std::string* why) {
 std::unique_ptr<PrinterPort> MakeSocket(const TargetRequest& request, std::string* why) {
   SocketTarget socket_target;
   if (!ParseSocketTarget(request.value, &socket_target, why)) return nullptr;
-  return std::make_unique<SocketPort>(socket_target);
+  return std::make_unique<SocketPort>(socket_target, SocketTiming{}, request.wait_notice);
 }
 
 bool CheckQueue(const TargetRequest& request, std::string* why) {
