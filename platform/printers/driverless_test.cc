@@ -434,6 +434,32 @@ TEST_F(DriverlessTest, AJobStoppedByCtrlCInTheDialogueIsStillSent) {
   EXPECT_EQ(ReadAll(jobs[1]), "\x1b(s10H");
 }
 
+TEST_F(DriverlessTest, CtrlCWhileTheJobIsFollowedEndsTheWaitAndLeavesTheJob) {
+  testing::DriverlessPrinter printer("application/pdf", /*print_seconds=*/60);
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  TypedRun boxframe("BOXFRAME", printer.uri(), dir);
+  // The wait notice on standard error is the sign that the follow-up runs.
+  const std::string notice = printer.uri() + ": waiting for the printer to print the job";
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (dir.ReadFile(".stderr").find(notice) == std::string::npos &&
+         std::chrono::steady_clock::now() < bound) {
+    pollfd none{-1, 0, 0};
+    poll(&none, 0, 20);  // the file has no event to wait on: look again
+  }
+  ASSERT_NE(dir.ReadFile(".stderr").find(notice), std::string::npos) << dir.ReadFile(".stderr");
+  boxframe.Signal(SIGINT);
+  const ProgramRun run = boxframe.Wait();
+  EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
+  EXPECT_NE(run.err.find(printer.uri() +
+                         ": stopped waiting for the job to be printed; the job TalvenTest-1 stays "
+                         "at the printer\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_LT(run.seconds, 30.0);
+  EXPECT_EQ(printer.Jobs().size(), 1u);
+}
+
 // ---- cups-pdf:QUEUE against a real scheduler whose queue leads to a driverless printer ----
 
 TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) {
