@@ -462,6 +462,33 @@ TEST_F(DriverlessTest, CtrlCWhileTheJobIsFollowedEndsTheWaitAndLeavesTheJob) {
 
 // ---- cups-pdf:QUEUE against a real scheduler whose queue leads to a driverless printer ----
 
+TEST_F(DriverlessTest, AQueueWhosePrinterIsOutOfPaperKeepsTheJob) {
+  if (!testing::HaveCupsScheduler()) GTEST_SKIP() << "no CUPS scheduler installed";
+  testing::DriverlessPrinter printer("application/pdf", -1, {},
+                                     "echo 'STATE: +media-empty-error' >&2\nsleep 60");
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  testing::PrivateCupsd cupsd;
+  ASSERT_TRUE(cupsd.started()) << cupsd.error();
+  std::string output;
+  ASSERT_EQ(cupsd.Run("lpadmin -p Everywhere -E -v '" + printer.uri() + "' -m everywhere", &output),
+            0)
+      << output;
+  ScopedTempDir dir;
+  const ProgramRun run =
+      RunProgram("BOXFRAME", "", "cups-pdf:Everywhere", dir, kFontMap, cupsd.ShellSettings());
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("cups-pdf:Everywhere: Error 27: the printer is out of paper (media-empty"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("the job Everywhere-1 stays in its queue: it prints once the printer is "
+                         "seen to (cancel Everywhere-1 drops it)"),
+            std::string::npos)
+      << run.err;
+  // It is still there.
+  ASSERT_EQ(cupsd.Run("lpstat -o Everywhere", &output), 0) << output;
+  EXPECT_NE(output.find("Everywhere-1"), std::string::npos) << output;
+}
+
 TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) {
   if (!testing::HaveCupsScheduler()) GTEST_SKIP() << "no CUPS scheduler installed";
   // Done with each job at once, so that the scheduler's second job need not wait for the first.
