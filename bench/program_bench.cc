@@ -17,6 +17,7 @@
 #include "disklabel/programs.h"
 #include "rulers/programs.h"
 #include "testing/fakes.h"
+#include "testing/program_harness.h"
 
 extern char** environ;
 
@@ -118,19 +119,12 @@ void BM_PrinterWritesPerRun(benchmark::State& state) {
   size_t writes = 0;
   size_t bytes = 0;
   for (auto _ : state) {
-    testing::ScriptedKeys keys(run.input);
-    Screen screen;
-    Console console(screen, keys);
-    testing::RecordingPort port;
-    PrinterChannel printer(port);
     testing::MemoryDisk disk;
     disk.files()["FNUM"] = "\"5\"\r\n\"0\"\r\n";
     disk.files()["B:KWF"] = kListing;
-    TextFile file(disk);
-    testing::RecordingSleeper sleeper;
-    Machine machine{console, printer, file, sleeper};
-    std::string message;
-    RunBody(machine, body, &message);
+    testing::TestMachine machine(disk, run.input);
+    machine.Run(body);
+    testing::RecordingPort& port = machine.port();
     writes = port.writes();
     bytes = port.bytes().size();
   }

@@ -15,7 +15,8 @@ if(NOT status EQUAL 0)
 endif()
 
 # The settings are one file each in man/settings/, listed in the order of their names as
-# @TALVEN_MAN_SETTINGS@; a setting may use the list of targets.
+# @TALVEN_MAN_SETTINGS@, and each alone as @TALVEN_MAN_SETTING_NAME@ (NN-name.man: NAME in upper
+# case, - as _) for a page that reads only some; a setting may use the list of targets.
 file(GLOB files ${SOURCE_DIR}/settings/*.man)
 list(SORT files)
 set(TALVEN_MAN_SETTINGS "")
@@ -23,6 +24,11 @@ foreach(file ${files})
   file(READ ${file} text)
   string(CONFIGURE "${text}" text @ONLY)
   string(APPEND TALVEN_MAN_SETTINGS "${text}")
+  get_filename_component(name ${file} NAME_WE)
+  string(REGEX REPLACE "^[0-9]+-" "" name ${name})
+  string(TOUPPER "TALVEN_MAN_SETTING_${name}" variable)
+  string(REPLACE "-" "_" variable ${variable})
+  set(${variable} "${text}")
 endforeach()
 
 set(TALVEN_VERSION ${VERSION})

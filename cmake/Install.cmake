@@ -3,7 +3,9 @@
 #
 #   bin/                     the ten programs and the two tools
 #   share/man/man1, man7     the manual pages (cmake/Manual.cmake)
-#   share/talven/            data the programs read at run time: whatever data/ holds
+#   share/talven/            data the programs read at run time: whatever data/ holds but the map
+#   /etc/xdg/talven/         the example font map, found there when the user has none of their
+#                            own (the system's folder of $XDG_CONFIG_DIRS); a configuration file
 #   share/doc/talven/        the user guides (the READMEs), the copyright and the changelog
 #
 # Nothing installed refers back to the source or the build tree.
@@ -17,12 +19,20 @@ set(TALVEN_INSTALLED_TOOLS talven-preview talven-dir)
 install(TARGETS ${TALVEN_INSTALLED_PROGRAMS} ${TALVEN_INSTALLED_TOOLS}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Run-time data (the example font map, and whatever else a program or a printer target reads from
-# the installed share/talven/) belongs in the folder data/ at the top of the repository: all of
-# it is installed as it stands. Until a branch adds that folder there is nothing to install.
-if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/data)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/talven)
-endif()
+# Run-time data (whatever a program or a printer target reads from the installed share/talven/)
+# belongs in the folder data/ at the top of the repository: all of it is installed as it stands,
+# but for the example font map. That one goes where the programs and the preview look for the
+# system's map, whatever the prefix: the first folder of XDG_CONFIG_DIRS, /etc/xdg, as a
+# configuration file (the Debian package lists it in its conffiles, cmake/debian/conffiles), so
+# that an administrator's changes survive an upgrade.
+set(TALVEN_SYSTEM_FONT_MAP_DIR /etc/xdg/talven CACHE PATH "Where the example font map is installed")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/talven
+        PATTERN fonts.map EXCLUDE)
+install(FILES ${PROJECT_SOURCE_DIR}/data/fonts.map DESTINATION ${TALVEN_SYSTEM_FONT_MAP_DIR})
+# The same map as a system folder of the build tree, which scripts/run.sh adds to
+# XDG_CONFIG_DIRS: programs started from the repository find it as the installed ones do.
+configure_file(${PROJECT_SOURCE_DIR}/data/fonts.map ${CMAKE_BINARY_DIR}/xdg/talven/fonts.map
+               COPYONLY)
 
 # The user guides, in the folders they have in the repository so that their links still work.
 foreach(guide README.md disklabel/README.md envelope/README.md cmdsend/README.md rulers/README.md
@@ -51,13 +61,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/debian/cop
 
 include(${CMAKE_CURRENT_LIST_DIR}/Manual.cmake)
 
-# Every program and tool answers --version with its name and the suite's version, and --help
-# ends with the same line.
+# Every program and tool answers --version with its name and the suite's version, then the
+# copyright and the licence, and --help ends with the version line.
 string(REPLACE "." "\\." version_pattern "${PROJECT_VERSION}")
 foreach(program ${TALVEN_INSTALLED_PROGRAMS} ${TALVEN_INSTALLED_TOOLS})
   add_test(NAME version.${program} COMMAND ${program} --version)
   set_tests_properties(version.${program} PROPERTIES PASS_REGULAR_EXPRESSION
-                       "^${program} \\(TALVEN VOLUME 1\\) ${version_pattern}\n$")
+                       "^${program} \\(TALVEN VOLUME 1\\) ${version_pattern}\nCopyright \\(c\\) [0-9]+ The TALVEN Project\nLicense MIT: [^\n]+\n")
   add_test(NAME version.${program}.help COMMAND ${program} --help)
   set_tests_properties(version.${program}.help PROPERTIES PASS_REGULAR_EXPRESSION
                        "\n${program} \\(TALVEN VOLUME 1\\) ${version_pattern}\n$")

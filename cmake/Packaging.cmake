@@ -27,11 +27,16 @@ The programs print to a file, a USB or parallel printer device, a network
 printer's raw port or a CUPS queue.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The example font map in /etc is a configuration file: dpkg keeps a changed copy on upgrade and
+# removes it on purge.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/conffiles.in ${CMAKE_BINARY_DIR}/debian/conffiles
+               @ONLY)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TALVEN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, libchafa0, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 # Files 0644 and programs 0755 owned by root, as Debian's policy wants them.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

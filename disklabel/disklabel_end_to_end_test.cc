@@ -122,7 +122,7 @@ TEST(VeldraExecutables, EndsOfARun) {
 
   auto ended = RunExecutable("VELDRA1", "\n1\n", dir);
   EXPECT_EQ(ended.status, 2);
-  EXPECT_EQ(ended.err, "input ended\n");
+  EXPECT_EQ(ended.err, "VELDRA1: input ended\n");
 
   auto missing = RunExecutable("VELDRA1", "\n1\n3\n\nABC\n2\n", dir);
   EXPECT_EQ(missing.status, 1);

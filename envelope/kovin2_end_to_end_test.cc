@@ -69,7 +69,7 @@ TEST(Kovin2Executable, InputThatEndsInTheDialogue) {
   ScopedTempDir dir;
   auto run = RunExecutable("KOVIN2", "9\n4\n\n\n", dir);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "input ended\n");
+  EXPECT_EQ(run.err, "KOVIN2: input ended\n");
   EXPECT_EQ(run.printed, "");
   EXPECT_EQ(dir.ReadFile("RETADD"), "<missing>");
 }

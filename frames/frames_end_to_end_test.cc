@@ -35,7 +35,7 @@ TEST(FramesExecutables, InputThatEndsAtTheQuestion) {
   ScopedTempDir dir;
   auto run = RunExecutable("VELDRA3", "", dir);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "input ended\n");
+  EXPECT_EQ(run.err, "VELDRA3: input ended\n");
   EXPECT_EQ(run.printed, "");
 }
 
@@ -45,10 +45,11 @@ TEST(FramesExecutables, HelpAndUsage) {
   auto help = RunExecutable("BOXFRAME --help", "", dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("TALVEN_PRINTER"), std::string::npos);
-  EXPECT_NE(help.out.find("TALVEN_DRIVE_B"), std::string::npos);
+  EXPECT_EQ(help.out.find("TALVEN_DRIVE_B"), std::string::npos);  // it reads no files of B:
   auto usage = RunExecutable("BOXFRAME -x", "", dir);
   EXPECT_EQ(usage.status, 2);
-  EXPECT_EQ(usage.err, "usage: BOXFRAME [--help | --version]\n");
+  EXPECT_EQ(usage.err,
+            "BOXFRAME: invalid option -- 'x'\nTry 'BOXFRAME --help' for more information.\n");
   EXPECT_EQ(usage.printed, "");
 }
 

@@ -8,6 +8,7 @@
 #include "common/run_program.h"
 #include "disklabel/programs.h"
 #include "testing/fakes.h"
+#include "testing/program_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
@@ -19,21 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string answers(reinterpret_cast<const char*>(data + 3 + listing_size),
                       size - 3 - listing_size);
 
-  talven::testing::ScriptedKeys keys("\r1\r3\r\rABC\r" + std::string(choice) + answers);
   talven::testing::MemoryDisk disk;
   disk.files()["FNUM"] = "\"5\"\r\n\"0\"\r\n";
   disk.files()["B:KWF"] = listing;
-  talven::Screen screen;
-  talven::Console console(screen, keys);
-  talven::testing::RecordingPort port;
-  talven::PrinterChannel printer(port);
-  talven::TextFile file(disk);
-  talven::testing::RecordingSleeper sleeper;
-  talven::Machine machine{console, printer, file, sleeper};
-  std::string message;
-  int status = talven::RunBody(
-      machine, thirty_files ? talven::disklabel::RunVeldra1 : talven::disklabel::RunVeldra5,
-      &message);
+  talven::testing::TestMachine machine(disk, "\r1\r3\r\rABC\r" + std::string(choice) + answers);
+  int status =
+      machine.Run(thirty_files ? talven::disklabel::RunVeldra1 : talven::disklabel::RunVeldra5);
   if (status < 0 || status > 2) std::abort();
   return 0;
 }

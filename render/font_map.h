@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@ namespace talven::render {
 
 /// How to draw each soft font, by its font ID.
 using FontMap = std::map<int, FontFace>;
+
+/// The largest font map that is read, in bytes: a real one is a few KB.
+constexpr size_t kMostFontMapBytes = size_t{1} << 20;
 
 /// Reads a font map: one font per line, `#` starts a comment, blank lines are skipped.
 ///   ID fixed PITCH POINTS [WEIGHT] [FAMILY...]

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 namespace talven::render {
 namespace {
 
@@ -26,6 +30,17 @@ struct BadLine {
   const char* error;
 };
 
+// A gtest name of `text`: its letters and digits, anything else as "_", after the case's number
+// (two cases may differ only in what is left out).
+std::string CaseName(size_t index, const std::string& text) {
+  std::string name = "case" + std::to_string(index) + "_";
+  for (const char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+// What gtest shows of a case: the line, not the case's raw bytes.
+void PrintTo(const BadLine& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class FontMapErrorTest : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(FontMapErrorTest, NamesTheLineAndTheFault) {
@@ -48,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"7 fixed 10", "line 1: height must be a number of points above 0 and up to 999.75"},
         BadLine{"7 proportional -3",
                 "line 1: height must be a number of points above 0 and up to 999.75"},
-        BadLine{"7 proportional 12 9", "line 1: stroke weight must be from -7 to 7"}));
+        BadLine{"7 proportional 12 9", "line 1: stroke weight must be from -7 to 7"}),
+    [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 }  // namespace
 }  // namespace talven::render

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct StateCase {
   std::function<double(const PageState&)> field;
   double expected;
 };
+
+// What gtest shows of a case (its name), instead of the case's raw bytes.
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
 double X(const PageState& s) { return s.x; }
 double Y(const PageState& s) { return s.y; }
@@ -155,6 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"height", "\x1b(s6V", PrimaryPoints, 6},
         StateCase{"weight", "\x1b(s3B", PrimaryWeight, 3},
         StateCase{"weight_out_of_range_ignored", "\x1b(s9B", PrimaryWeight, 0},
+        // A weight after a soft font keeps the soft font and draws it in that weight.
+        StateCase{"weight_keeps_soft_font", "\x1b(12X\x1b(s3B", PrimarySoftId, 12},
+        StateCase{"weight_of_soft_font", "\x1b(12X\x1b(s3B", PrimaryWeight, 3},
         // SI and SO.
         StateCase{"shift_out", "\x1b)s20H\x0e", SecondaryActive, 1},
         StateCase{"shift_out_hmi", "\x1b)s20H\x0e", Hmi, 15},

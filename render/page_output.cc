@@ -143,6 +143,10 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned in
 
 }  // namespace
 
+std::string NumberedPageName(const std::string& path, size_t page) {
+  return NumberedName(path, page);
+}
+
 // ---- PNG ----
 
 PngPages::~PngPages() {

@@ -39,6 +39,9 @@ class PageOutput {
   std::string error_;
 };
 
+/// The name of page `page` (from 1) of PNG pages to `path` when there are several: "out-2.png".
+std::string NumberedPageName(const std::string& path, size_t page);
+
 /// One PNG per page at `dpi`: OUTPUT itself for a single page, OUTPUT with "-1", "-2" ... before
 /// its suffix for several, each a file of `open`. A page is written once the next one begins or
 /// the output closes (when its name is known), and all are put in place at Close.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct ParseCase {
   std::string stream;
   std::vector<std::string> events;
 };
+
+// What gtest shows of a case (its name), instead of the case's raw bytes.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class ParserTest : public ::testing::TestWithParam<ParseCase> {};
 

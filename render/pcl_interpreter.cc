@@ -422,7 +422,9 @@ void PclInterpreter::StrokeWeight(const PclCommand& c) {
   if (weight < -7 || weight > 7) return;
   FontSlot& slot = SlotOf(c);
   slot.built_in.weight = weight;
-  slot.soft_font_id.reset();
+  // A new weight alone does not part the printer from a soft font whose size it keeps (as
+  // KOVIN2's bold return address after its font): the soft font's face is drawn in that weight.
+  if (slot.soft_font_id) slot.soft_face.weight = weight;
   FontChanged(slot);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -42,6 +43,9 @@ struct HexCase {
   std::string actual;
   const char* expected;
 };
+
+// What gtest shows of a case (its name), instead of the case's raw bytes.
+void PrintTo(const HexCase& c, std::ostream* os) { *os << c.name; }
 
 class FixtureBytesTest : public ::testing::TestWithParam<HexCase> {};
 

@@ -2,6 +2,7 @@
 // through the drawing calls they make.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct RowsCase {
   std::string stream;
   std::vector<std::string> bits;  ///< the rows drawn, in order
 };
+
+// What gtest shows of a case (its name), instead of the case's raw bytes.
+void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
 
 class RasterRowsTest : public ::testing::TestWithParam<RowsCase> {};
 
@@ -152,6 +156,9 @@ struct FillCase {
   std::string stream;
   FillMark expected;
 };
+
+// What gtest shows of a case (its name), instead of the case's raw bytes.
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 
 class FillTest : public ::testing::TestWithParam<FillCase> {};
 

@@ -48,7 +48,7 @@ TEST(RulersExecutables, MirelaWithEmptyAnswersAndAnEndedInput) {
   ScopedTempDir ended;
   auto stopped = RunExecutable("MIRELA", "12\n", ended);
   EXPECT_EQ(stopped.status, 2);
-  EXPECT_EQ(stopped.err, "input ended\n");
+  EXPECT_EQ(stopped.err, "MIRELA: input ended\n");
   EXPECT_EQ(stopped.printed, "");
 }
 

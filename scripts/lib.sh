@@ -40,8 +40,24 @@ configure_and_build() {
   cmake --build "$dir" -j "$(nproc)"
 }
 
-# build_target BUILD_DIR TARGET: builds one program and what it needs.
+# The names of the suite's programs and tools, as cmake/Install.cmake lists them.
+suite_programs() {
+  awk '/^set\(TALVEN_INSTALLED_(PROGRAMS|TOOLS)/ { inside = 1; sub(/^set\([A-Z_]*/, "") }
+       inside { done = sub(/\).*/, ""); for (i = 1; i <= NF; i++) print $i; if (done) inside = 0 }' \
+    "$root/cmake/Install.cmake"
+}
+
+# build_target BUILD_DIR TARGET: builds one program and what it needs, showing how far the build
+# is on one line of standard error (and whatever the compiler says, in full).
 build_target() {
+  echo "Configuring the build in $1 ..." >&2
   cmake -S "$root" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$1" -j "$(nproc)" --target "$2" >/dev/null
+  cmake --build "$1" -j "$(nproc)" --target "$2" 2>&1 |
+    awk -v target="$2" '
+      match($0, /^\[ *[0-9]+%\]/) {
+        printf "\rBuilding %s: %4s", target, substr($0, RSTART + 1, RLENGTH - 2)
+        shown = 1; fflush(); next
+      }
+      { if (shown) printf "\n"; shown = 0; print; fflush() }
+      END { if (shown) printf "\n" }' >&2
 }

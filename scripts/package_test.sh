@@ -2,7 +2,8 @@
 # The Debian package, tried as a user gets it: builds it with CPack from a built BUILD_DIR, checks
 # it with lintian, installs it with dpkg, runs programs and talven-preview from the installed
 # paths with the repository and the build folder hidden, reads every manual page with man,
-# removes the package again (dpkg -r) and checks that nothing of it is left on the machine.
+# removes the package again (dpkg -r, then --purge) and checks that nothing of it is left on the
+# machine.
 # Also checks that `cmake --install` with DESTDIR installs the same files as the package.
 # Installs into the system, so it needs root (CI runs it as root).
 # Usage: scripts/package_test.sh [BUILD_DIR]
@@ -29,7 +30,7 @@ installed_checks() {
     talven-preview talven-dir; do
     [[ $("${env[@]}" sh -c "command -v $program") == "/usr/bin/$program" ]] ||
       fail "$program is not installed in /usr/bin"
-    [[ $("${env[@]}" "$program" --version) == "$program (TALVEN VOLUME 1) $version" ]] ||
+    [[ $("${env[@]}" "$program" --version | head -n 1) == "$program (TALVEN VOLUME 1) $version" ]] ||
       fail "$program --version does not show $version"
   done
 
@@ -41,6 +42,26 @@ installed_checks() {
   grep -q "WHAT FONT NUMBER ? 5" transcript.txt || fail "VELDRA3's transcript lacks its question"
   "${env[@]}" TALVEN_PRINTER="$run/frame.prn" BOXFRAME </dev/null || fail "BOXFRAME failed"
   [[ $(stat -c %s frame.prn) -eq $((367 + 373)) ]] || fail "BOXFRAME did not append its 373 bytes"
+
+  # A new user's first label and first envelope, with no font map of their own: the example map
+  # in /etc/xdg/talven draws their fonts (5 the title, 0 the report, 10 the return address).
+  printf '5\r0\r1\r3\r\rABC\r1\r\rq\r' |
+    "${env[@]}" TALVEN_PRINTER=pdf:label.pdf VELDRA5 >/dev/null 2>label.txt || fail "VELDRA5 failed"
+  [[ ! -s label.txt ]] || fail "VELDRA5 to pdf: says $(cat label.txt)"
+  printf '0\r2\r10\rA\rBOX 7\rTOWN\r\r\r\r\r12\r\rB\r\r\r\r\r\rN\r' |
+    "${env[@]}" TALVEN_PRINTER=pdf:envelope.pdf KOVIN2 >/dev/null 2>envelope.txt ||
+    fail "KOVIN2 failed"
+  [[ ! -s envelope.txt ]] || fail "KOVIN2 to pdf: says $(cat envelope.txt)"
+  pdffonts label.pdf | grep -q "DejaVuSerif-Bold" || fail "the label's title is not in font 5's face"
+  pdffonts envelope.pdf | grep -q "DejaVuSans-Bold" ||
+    fail "the envelope's return address is not in font 10's face"
+
+  # TARRIN's list command with the example list: command 1 resets the printer.
+  cp /usr/share/talven/MERLOX .
+  printf '1\r39\r\r' | "${env[@]}" TALVEN_PRINTER="$run/commands.prn" TARRIN >/dev/null ||
+    fail "TARRIN failed"
+  [[ $(od -An -c commands.prn | tr -s ' ') == " 033 E 033 ( s 3 B" ]] ||
+    fail "TARRIN sent $(od -An -c commands.prn) for commands 1 and 39 of MERLOX"
 
   "${env[@]}" talven-preview frame.prn -o frame.png 2>preview.txt || fail "talven-preview failed"
   [[ $(head -c 8 frame-1.png | od -An -tx1) == " 89 50 4e 47 0d 0a 1a 0a" &&
@@ -114,9 +135,15 @@ deb=$(echo "$work"/package/talven_*.deb)
 dpkg-deb -f "$deb" Package Version Section Depends Recommends Suggests
 
 # The files of the package, and those that `cmake --install` puts under a DESTDIR: the same.
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort >"$work/package.txt"
+# The configuration file is in /etc whatever the prefix; the rest is under the prefix.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||; s|^\./etc/|/etc/|' |
+  sort >"$work/package.txt"
 DESTDIR="$work/destdir" cmake --install "$dir" --prefix /usr/local >/dev/null
-(cd "$work/destdir/usr/local" && find . ! -type d | sed 's|^\./||' | sort) >"$work/destdir.txt"
+( (cd "$work/destdir/usr/local" && find . ! -type d | sed 's|^\./||') &&
+  (cd "$work/destdir" && find etc ! -type d | sed 's|^|/|')) | sort >"$work/destdir.txt"
+dpkg-deb -e "$deb" "$work/control"
+[[ $(cat "$work/control/conffiles") == /etc/xdg/talven/fonts.map ]] ||
+  fail "the package's conffiles are not the font map: $(cat "$work/control/conffiles")"
 diff -u "$work/package.txt" "$work/destdir.txt" || fail "cmake --install and the package differ"
 
 # Errors fail the test; warnings and notes are shown.
@@ -142,8 +169,10 @@ hidden=("$root")
 unshare --mount --propagation private "$here/package_test.sh" --installed-checks "$work/run" \
   "${hidden[@]}"
 
-# Removed as a user removes it; the package keeps no configuration, so purging it leaves the same.
+# Removed as a user removes it: the font map in /etc stays, as configuration does, until the
+# package is purged.
 dpkg_waiting -r talven
+[[ -f /etc/xdg/talven/fonts.map ]] || fail "dpkg -r removed the configuration file"
 dpkg_waiting --purge talven
 installed_by_us=false
 dpkg-query -W -f='${Status}' talven 2>/dev/null | grep -q "ok installed" &&

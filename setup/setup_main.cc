@@ -4,6 +4,7 @@
 int main(int argc, char** argv) {
   return talven::process::RunProgram(
       argc, argv,
-      {"SETUP", "Sends the printer commands of a setup file (NAME.SUP) to the printer."},
+      {"SETUP", "Sends the printer commands of a setup file (NAME.SUP) to the printer.",
+       /*reads_drive_b=*/true},
       talven::setup::RunSetup);
 }

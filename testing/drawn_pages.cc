@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,16 +25,15 @@ const std::string kFontMap = TALVEN_SOURCE_DIR "/data/fonts.map";
 
 ProgramRun RunProgram(const std::string& program, const std::string& input,
                       const std::string& printer, const ScopedTempDir& dir,
-                      const std::string& fonts, const std::string& settings) {
-  dir.WriteFile(".stdin", input);
-  const std::string command = "cd '" + dir.path().string() + "' && " + settings +
-                              "TALVEN_PRINTER='" + printer + "' TALVEN_FONTS='" + fonts +
-                              "' TALVEN_DRIVE_B=. '" TALVEN_BIN_DIR "/" + program +
-                              "' < .stdin > .stdout 2> .stderr";
-  const auto start = std::chrono::steady_clock::now();
-  const int raw = std::system(command.c_str());
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.ReadFile(".stderr"), took.count()};
+                      const std::string& fonts, const Environment& settings,
+                      const std::vector<std::string>& wrapper) {
+  Launch launch{.program = program, .directory = dir.path(), .environment = settings};
+  launch.environment.insert(
+      launch.environment.end(),
+      {"TALVEN_PRINTER=" + printer, "TALVEN_FONTS=" + fonts, "TALVEN_DRIVE_B=."});
+  launch.wrapper = wrapper;
+  const ExecutableRun run = RunProgram(launch, input);
+  return {run.status, run.err, run.seconds, run.out};
 }
 
 std::vector<PixelPage> Rasterise(const std::filesystem::path& pdf) {

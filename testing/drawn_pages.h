@@ -8,6 +8,7 @@
 
 #include "render/page_output.h"
 #include "testing/program_harness.h"
+#include "testing/program_launcher.h"
 
 namespace talven::testing {
 
@@ -19,17 +20,19 @@ extern const std::string kFontMap;
 
 /// What a run of a program that draws pages did.
 struct ProgramRun {
-  int status;
+  int status;  ///< the exit status, or 128 and the signal that ended it
   std::string err;
   double seconds;
+  std::string out;
 };
 
 /// Runs a built program in `dir` with `input` on standard input and TALVEN_PRINTER=`printer`,
-/// drawing soft fonts with the map `fonts`; `settings` are further shell assignments, each
-/// ending with a blank. Its standard output is left in `dir`'s file .stdout.
+/// drawing soft fonts with the map `fonts`; `settings` are set in its environment besides, and
+/// `wrapper` is a command that runs it (such as `timeout`).
 ProgramRun RunProgram(const std::string& program, const std::string& input,
                       const std::string& printer, const ScopedTempDir& dir,
-                      const std::string& fonts = kFontMap, const std::string& settings = "");
+                      const std::string& fonts = kFontMap, const Environment& settings = {},
+                      const std::vector<std::string>& wrapper = {});
 
 /// The pages of a PDF file as pdftoppm draws them in grey at 300 dpi.
 std::vector<render::PixelPage> Rasterise(const std::filesystem::path& pdf);

@@ -119,13 +119,19 @@ bool PrivateCupsd::Start(std::string* why) {
   return false;
 }
 
-std::string PrivateCupsd::ShellSettings(const std::string& server) const {
-  return "CUPS_SERVER='" + (server.empty() ? socket_path() : server) + "' CUPS_SERVERROOT='" +
-         (root() / "client").string() + "' HOME='" + (root() / "home").string() + "' ";
+Environment PrivateCupsd::ClientEnvironment(const std::string& server) const {
+  return {"CUPS_SERVER=" + (server.empty() ? socket_path() : server),
+          "CUPS_SERVERROOT=" + (root() / "client").string(), "HOME=" + (root() / "home").string()};
 }
 
 int PrivateCupsd::Run(const std::string& command, std::string* output) const {
-  std::string line = ShellSettings() + command + " 2>&1";
+  // The folders of the test have no quotes in their names.
+  std::string line;
+  for (const std::string& assignment : ClientEnvironment()) {
+    const size_t equals = assignment.find('=');
+    line += assignment.substr(0, equals + 1) + "'" + assignment.substr(equals + 1) + "' ";
+  }
+  line += command + " 2>&1";
   FILE* pipe = popen(line.c_str(), "r");
   if (!pipe) return -1;
   std::string text;

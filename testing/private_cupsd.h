@@ -23,7 +23,7 @@ bool HaveCupsScheduler();
 /// folder, listening on a unix socket in that folder and on 127.0.0.1 with a free port, no
 /// browsing, no web interface. Started as a child (`cupsd -f`) by the constructor, which
 /// returns once `lpstat -r` says it runs; stopped by its process id in the destructor, also
-/// when it was paused. Programs and tools reach it through `ShellSettings()`, which also keeps
+/// when it was paused. Programs and tools reach it through `ClientEnvironment()`, which also keeps
 /// them away from the machine's own CUPS set-up (client.conf, lpoptions).
 class PrivateCupsd {
  public:
@@ -43,12 +43,12 @@ class PrivateCupsd {
   /// "127.0.0.1:PORT", the scheduler's TCP address.
   std::string tcp_address() const;
 
-  /// Shell assignments for a command run against this scheduler: CUPS_SERVER (`server`, or
-  /// the unix socket when empty), CUPS_SERVERROOT and HOME (both folders of the test, so that
-  /// lpoptions are read and written there and nowhere else). Ends with a space.
-  std::string ShellSettings(const std::string& server = "") const;
-  /// Runs `command` with `sh -c` and `ShellSettings()`; its exit status, with what it wrote on
-  /// standard output and error in `*output`.
+  /// The environment of a program run against this scheduler: CUPS_SERVER (`server`, or the
+  /// unix socket when empty), CUPS_SERVERROOT and HOME (both folders of the test, so that
+  /// lpoptions are read and written there and nowhere else).
+  Environment ClientEnvironment(const std::string& server = "") const;
+  /// Runs `command` with `sh -c` and `ClientEnvironment()`; its exit status, with what it wrote
+  /// on standard output and error in `*output`.
   int Run(const std::string& command, std::string* output = nullptr) const;
   /// Adds an enabled, accepting raw queue (no driver: the bytes go unchanged) that sends its
   /// jobs to `device_uri`; false with the tool's message in `*why`.

@@ -1,17 +1,9 @@
 #include "testing/program_harness.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
-
-#ifndef TALVEN_BIN_DIR
-#error "TALVEN_BIN_DIR must name the folder of the built programs"
-#endif
 
 namespace talven::testing {
 
@@ -41,24 +33,26 @@ std::string ScopedTempDir::ReadFile(const std::string& name) const {
   return bytes.str();
 }
 
-ProgramHarness::ProgramHarness(std::string_view keys)
-    : keys_(keys),
-      disk_(dir_.path().string()),
-      console_(screen_, keys_),
-      printer_(port_),
-      file_(disk_),
-      machine_{console_, printer_, file_, sleeper_} {}
-
-int ProgramHarness::Run(ProgramBody body) {
-  // File names without a drive are relative to the current directory: make it the temporary one.
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir_.path());
-  int status = RunBody(machine_, body, &message_);
-  std::filesystem::current_path(previous);
-  return status;
+ScopedCurrentDirectory::ScopedCurrentDirectory(const std::filesystem::path& path)
+    : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(path);
 }
 
-std::string ProgramHarness::ScreenText() const {
+ScopedCurrentDirectory::~ScopedCurrentDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
+TestMachine::TestMachine(Disk& disk, std::string_view keys)
+    : keys_(keys),
+      console_(screen_, keys_),
+      printer_(port_),
+      file_(disk),
+      machine_{console_, printer_, file_, sleeper_} {}
+
+int TestMachine::Run(ProgramBody body) { return RunBody(machine_, body, &message_); }
+
+std::string TestMachine::ScreenText() const {
   std::string text;
   for (int row = 0; row < Screen::kRows; ++row) text += screen_.RowText(row) + "\n";
   while (text.size() >= 2 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n') {
@@ -67,20 +61,26 @@ std::string ProgramHarness::ScreenText() const {
   return text;
 }
 
+ProgramHarness::ProgramHarness(std::string_view keys)
+    : disk_(dir_.path().string()), machine_(disk_, keys) {}
+
+int ProgramHarness::Run(ProgramBody body) {
+  ScopedCurrentDirectory here(dir_.path());
+  return machine_.Run(body);
+}
+
 ExecutableRun RunWithPrinter(const std::string& program, const std::string& printer,
                              std::string_view input, const ScopedTempDir& dir,
-                             const std::string& settings) {
-  const std::string d = dir.path().string();
-  dir.WriteFile(".stdin", input);
-  std::string command = "cd '" + d + "' && " + settings + "TALVEN_DRIVE_B='" + d +
-                        "' TALVEN_PRINTER='" + printer + "' '" TALVEN_BIN_DIR "/'" + program +
-                        " < .stdin > .stdout 2> .stderr";
-  int raw = std::system(command.c_str());
-  ExecutableRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = dir.ReadFile(".stdout");
-  run.err = dir.ReadFile(".stderr");
-  return run;
+                             const Environment& environment) {
+  Launch launch;
+  std::istringstream words(program);
+  words >> launch.program;
+  for (std::string word; words >> word;) launch.arguments.push_back(word);
+  launch.directory = dir.path();
+  launch.environment = environment;
+  launch.environment.push_back("TALVEN_DRIVE_B=" + dir.path().string());
+  launch.environment.push_back("TALVEN_PRINTER=" + printer);
+  return RunProgram(launch, input);
 }
 
 ExecutableRun RunExecutable(const std::string& program, std::string_view input,
@@ -89,16 +89,6 @@ ExecutableRun RunExecutable(const std::string& program, std::string_view input,
   run.printed = dir.ReadFile(".printer");
   if (run.printed == "<missing>") run.printed.clear();
   return run;
-}
-
-int WaitForChild(pid_t pid, int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    if (std::chrono::steady_clock::now() >= deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
 }
 
 }  // namespace talven::testing

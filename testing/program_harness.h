@@ -1,12 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "common/console.h"
+#include "common/disk.h"
 #include "common/machine.h"
 #include "common/printer_channel.h"
 #include "common/run_program.h"
@@ -14,6 +13,8 @@
 #include "common/text_file.h"
 #include "platform/files/posix_disk.h"
 #include "testing/fakes.h"
+#include "testing/process_state.h"
+#include "testing/program_launcher.h"
 
 namespace talven::testing {
 
@@ -32,21 +33,38 @@ class ScopedTempDir {
   std::filesystem::path path_;
 };
 
-/// A program body run on scripted keys, a recording printer and a temporary directory that
-/// stands for both the current directory and drive B:.
-class ProgramHarness {
+/// Makes `path` the current directory until the end of the scope (file names without a drive
+/// are relative to it).
+class ScopedCurrentDirectory {
  public:
-  explicit ProgramHarness(std::string_view keys = "");
+  explicit ScopedCurrentDirectory(const std::filesystem::path& path);
+  ~ScopedCurrentDirectory();
+  ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
+  ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
 
-  /// Runs `body` as a program runs and returns its exit status.
+ private:
+  std::filesystem::path previous_;
+};
+
+/// The machine a program body runs on in a test: scripted keys, a recording printer and
+/// sleeper and a screen, wired around the disk the caller gives (one in a folder, or one in
+/// memory).
+class TestMachine {
+ public:
+  TestMachine(Disk& disk, std::string_view keys);
+  TestMachine(const TestMachine&) = delete;
+  TestMachine& operator=(const TestMachine&) = delete;
+
+  /// Runs `body` as a program runs and returns its exit status; the message it ended with is
+  /// then `message()`.
   int Run(ProgramBody body);
 
   ScriptedKeys& keys() { return keys_; }
   RecordingPort& port() { return port_; }
   RecordingSleeper& sleeper() { return sleeper_; }
   Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
   Machine& machine() { return machine_; }
-  const ScopedTempDir& dir() const { return dir_; }
   const std::string& message() const { return message_; }
   const std::string& printed() const { return port_.bytes(); }
   /// The rows of the screen, trailing blanks removed, joined by "\n" (trailing empty rows
@@ -54,11 +72,9 @@ class ProgramHarness {
   std::string ScreenText() const;
 
  private:
-  ScopedTempDir dir_;
   ScriptedKeys keys_;
   RecordingPort port_;
   RecordingSleeper sleeper_;
-  files::PosixDisk disk_;
   Screen screen_;
   Console console_;
   PrinterChannel printer_;
@@ -67,26 +83,39 @@ class ProgramHarness {
   std::string message_;
 };
 
-/// What a built executable did.
-struct ExecutableRun {
-  int status;
-  std::string out;
-  std::string err;
-  std::string printed;  ///< the bytes of the printer file
+/// A program body run on a `TestMachine` whose disk is a temporary directory that stands for
+/// both the current directory and drive B:.
+class ProgramHarness {
+ public:
+  explicit ProgramHarness(std::string_view keys = "");
+
+  /// Runs `body` as a program runs, in the temporary directory, and returns its exit status.
+  int Run(ProgramBody body);
+
+  ScriptedKeys& keys() { return machine_.keys(); }
+  RecordingPort& port() { return machine_.port(); }
+  RecordingSleeper& sleeper() { return machine_.sleeper(); }
+  Screen& screen() { return machine_.screen(); }
+  Machine& machine() { return machine_.machine(); }
+  const ScopedTempDir& dir() const { return dir_; }
+  const std::string& message() const { return machine_.message(); }
+  const std::string& printed() const { return machine_.printed(); }
+  /// See `TestMachine::ScreenText`.
+  std::string ScreenText() const { return machine_.ScreenText(); }
+
+ private:
+  ScopedTempDir dir_;
+  files::PosixDisk disk_;
+  TestMachine machine_;
 };
 
-/// The raw wait status of the child `pid` once it has ended, waiting up to `timeout_ms`; -1 when
-/// it still runs then.
-int WaitForChild(pid_t pid, int timeout_ms);
-
-/// Runs bin/`program` (a name, optionally followed by arguments) of the build folder in `dir`
-/// (which also stands for drive B:) with `input` on standard input and TALVEN_PRINTER set to
-/// `printer`; `settings` are further shell assignments put before the command (each ending with
-/// a blank). Catches standard output and error; `printed` stays empty (the printer is wherever
-/// `printer` says).
+/// Runs bin/`program` (a name, optionally followed by arguments, separated by blanks) of the
+/// build folder in `dir` (which also stands for drive B:) with `input` on standard input and
+/// TALVEN_PRINTER set to `printer`, `environment` set besides. Catches standard output and
+/// error; `printed` stays empty (the printer is wherever `printer` says).
 ExecutableRun RunWithPrinter(const std::string& program, const std::string& printer,
                              std::string_view input, const ScopedTempDir& dir,
-                             const std::string& settings = "");
+                             const Environment& environment = {});
 
 /// RunWithPrinter with the printer a file in `dir`, whose bytes are `printed`.
 ExecutableRun RunExecutable(const std::string& program, std::string_view input,

@@ -4,90 +4,58 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/program_harness.h"
+#include "testing/program_launcher.h"
 
 namespace talven::testing {
 namespace {
 
 constexpr auto kDeadline = std::chrono::seconds(20);  // generous: the point is not to hang
 
-// A built program started in `dir` (current directory and drive B) with standard input from
-// `input`, its transcript and messages to files of `io`, and the printer a file of `io`.
-class Started {
+// A built program started in `dir` (current directory and drive B), the printer a file of
+// `io`, and nothing else in its environment.
+Launch InFolder(const std::string& program, const std::filesystem::path& dir,
+                const ScopedTempDir& io, int input_fd = -1) {
+  return {.program = program,
+          .directory = dir,
+          .environment = {"TALVEN_PRINTER=" + (io.path() / "printer").string(),
+                          "TALVEN_DRIVE_B=" + dir.string()},
+          .inherit_environment = false,
+          .input_fd = input_fd};
+}
+
+// The same with standard input from the file `input`.
+class Started : public StartedProgram {
  public:
   Started(const std::string& program, const std::filesystem::path& dir,
           const std::filesystem::path& input, const ScopedTempDir& io)
       : Started(program, dir, open(input.c_str(), O_RDONLY | O_CLOEXEC), io) {}
-  // The same with standard input from `input_fd`, which is closed here.
-  Started(const std::string& program, const std::filesystem::path& dir, int input_fd,
-          const ScopedTempDir& io)
-      : io_(io) {
-    std::string path = TALVEN_BIN_DIR "/" + program;
-    std::string printer = "TALVEN_PRINTER=" + (io.path() / "printer").string();
-    std::string drive_b = "TALVEN_DRIVE_B=" + dir.string();
-    std::string out = (io.path() / "out").string();
-    std::string err = (io.path() / "err").string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      int in = input_fd;
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || o < 0 || e < 0 || chdir(dir.c_str()) != 0) _exit(127);
-      dup2(in, 0);
-      dup2(o, 1);
-      dup2(e, 2);
-      char* argv[] = {path.data(), nullptr};
-      char* envp[] = {printer.data(), drive_b.data(), nullptr};
-      execve(path.c_str(), argv, envp);
-      _exit(127);
-    }
-    if (input_fd >= 0) close(input_fd);
-  }
-  ~Started() {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-  // Waits for the end; false (and the program killed) when it has not ended by the deadline.
-  bool Wait(int* status) {
-    auto give_up = std::chrono::steady_clock::now() + kDeadline;
-    while (std::chrono::steady_clock::now() < give_up) {
-      int raw = 0;
-      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-        ended_ = true;
-        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
-  std::string out() const { return io_.ReadFile("out"); }
-  std::string err() const { return io_.ReadFile("err"); }
 
  private:
-  const ScopedTempDir& io_;
-  pid_t pid_ = -1;
-  bool ended_ = false;
+  Started(const std::string& program, const std::filesystem::path& dir, int input_fd,
+          const ScopedTempDir& io)
+      : StartedProgram(InFolder(program, dir, io, input_fd)) {
+    if (input_fd >= 0) close(input_fd);
+  }
 };
+
+// Waits for the end of `program`; false when it has not ended by the deadline.
+bool Ended(StartedProgram& program, int* status) {
+  *status = StartedProgram::ExitStatus(program.Wait(kDeadline));
+  return *status != -1;
+}
 
 enum class Odd { kFifo, kFolder, kZero };
 
@@ -171,7 +139,7 @@ TEST(RealDisk, AFifoDeviceOrFolderAsADataFileIsReportedAtOnce) {
       io.WriteFile("in", c.input);
       Started run(c.program, dir.path(), io.path() / "in", io);
       int status = -1;
-      ASSERT_TRUE(run.Wait(&status)) << "still running";
+      ASSERT_TRUE(Ended(run, &status)) << "still running";
       EXPECT_EQ(status, c.status) << run.out() << run.err();
       EXPECT_NE(run.out().find(c.on_screen), std::string::npos) << run.out();
       // The odd file is still what it was.
@@ -194,34 +162,11 @@ TEST(RealDisk, InputWithoutLineEndsEnds) {
     ScopedTempDir dir;
     Started run("VELDRA3", dir.path(), input, io);
     int status = -1;
-    ASSERT_TRUE(run.Wait(&status)) << "still running";
+    ASSERT_TRUE(Ended(run, &status)) << "still running";
     EXPECT_EQ(status, 2);
     EXPECT_EQ(run.err(),
-              "1 MiB of input without a line end: no answer is that long\ninput ended\n");
-  }
-}
-
-// True once `pid` waits for its input: reading from a pipe or polling it (or after a second, on a
-// kernel that names the wait otherwise).
-void WaitUntilReading(pid_t pid) {
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  std::string wchan_path = "/proc/" + std::to_string(pid) + "/wchan";
-  while (std::chrono::steady_clock::now() < give_up) {
-    std::ifstream wchan(wchan_path);
-    std::string where;
-    wchan >> where;
-    if (where.find("pipe_read") != std::string::npos || where.find("poll") != std::string::npos) {
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(put));
+              "1 MiB of input without a line end: no answer is that long\n"
+              "VELDRA3: input ended\n");
   }
 }
 
@@ -247,19 +192,17 @@ TEST(RealDisk, AKilledSaveLeavesTheOldOrTheNewFileAndNothingElse) {
   for (int signal_number : {SIGKILL, SIGTERM}) {
     for (int run = 0; run < 60; ++run) {
       dir.WriteFile("RETADD", old_bytes);
-      int input[2];
-      ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-      Started program("KOVIN2", dir.path(), input[0], io);
-      WriteAll(input[1], before);
-      WaitUntilReading(program.pid());
-      WriteAll(input[1], rest);
-      close(input[1]);
+      StartedProgram program(InFolder("KOVIN2", dir.path(), io));
+      program.Type(before);
+      ASSERT_TRUE(program.WaitUntilInputTaken());
+      program.Type(rest);
+      program.CloseInput();
       timespec pause{0, delay_us(random) * 1000L};
       nanosleep(&pause, nullptr);
       kill(program.pid(), signal_number);
       if (signal_number == SIGKILL) killed.push_back(program.pid());
       int status = -1;
-      ASSERT_TRUE(program.Wait(&status));
+      ASSERT_TRUE(Ended(program, &status));
 
       std::string bytes = dir.ReadFile("RETADD");
       ASSERT_TRUE(bytes == old_bytes || bytes == new_bytes) << bytes;
@@ -291,7 +234,7 @@ TEST(RealDisk, AKilledSaveLeavesTheOldOrTheNewFileAndNothingElse) {
   io.WriteFile("all", before + rest);
   Started program("KOVIN2", dir.path(), io.path() / "all", io);
   int status = -1;
-  ASSERT_TRUE(program.Wait(&status));
+  ASSERT_TRUE(Ended(program, &status));
   EXPECT_EQ(status, 0) << program.err();
   EXPECT_EQ(dir.ReadFile("RETADD"), new_bytes);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);

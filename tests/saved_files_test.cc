@@ -18,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "testing/process_state.h"
 #include "testing/program_harness.h"
+#include "testing/program_launcher.h"
 
 namespace talven::testing {
 namespace {
@@ -83,84 +85,49 @@ bool WaitsForInput(pid_t pid) {
   return where.find("pipe_read") != std::string::npos || where.find("poll") != std::string::npos;
 }
 
-// A built program started in `dir` with `environment`, its input from a pipe, its output and
-// messages to files of `io`. Killed and reaped at the end if it still runs.
-class Started {
+// A built program started in `dir` with `environment` alone, its input from a pipe, its output
+// and messages to files of `io`. Killed and reaped at the end if it still runs.
+class Started : public StartedProgram {
  public:
   Started(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-          const fs::path& dir, const ScopedTempDir& io) {
-    int input[2];
-    if (pipe2(input, O_CLOEXEC) != 0) return;
-    const std::string out = (io.path() / "out").string();
-    const std::string err = (io.path() / "err").string();
-    std::vector<std::string> argv_strings = command;
-    argv_strings[0] = TALVEN_BIN_DIR "/" + argv_strings[0];
-    std::vector<char*> argv, envp;
-    for (std::string& arg : argv_strings) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = environment;
-    for (std::string& setting : env) envp.push_back(setting.data());
-    envp.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (o < 0 || e < 0 || chdir(dir.c_str()) != 0) _exit(127);
-      dup2(input[0], 0);
-      dup2(o, 1);
-      dup2(e, 2);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    close(input[0]);
-    input_ = input[1];
-  }
-  ~Started() {
-    if (input_ >= 0) close(input_);
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-  void Send(const std::string& text) {
-    if (write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-      ADD_FAILURE() << "the program took no input";
-    }
-  }
-  void EndInput() {
-    close(input_);
-    input_ = -1;
-  }
-  // Polls the program's state until `moment` holds; false when it ended first or the deadline
-  // passed.
+          const fs::path& dir, const ScopedTempDir& io)
+      : Started(command, environment, dir, Create(io, "out"), Create(io, "err")) {}
+  void Send(const std::string& text) { Type(text); }
+  void EndInput() { CloseInput(); }
+  // Polls the program's state until `moment` holds, often (some moments are short); false when
+  // it ended first or the deadline passed.
   bool WaitFor(const std::function<bool(pid_t)>& moment) {
     const auto give_up = std::chrono::steady_clock::now() + kDeadline;
     while (std::chrono::steady_clock::now() < give_up) {
-      if (moment(pid_)) return true;
-      if (waitpid(pid_, &raw_, WNOHANG) == pid_) {
-        ended_ = true;
-        return false;
-      }
+      if (moment(pid())) return true;
+      const std::string state = ProcessState(pid());
+      if (state == "Z" || state.empty()) return false;  // ended
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return false;
   }
   // The exit status, or 128 and the signal that ended it.
   int Wait() {
-    if (!ended_) {
-      if (input_ >= 0) EndInput();
-      waitpid(pid_, &raw_, 0);
-      ended_ = true;
-    }
-    return WIFEXITED(raw_) ? WEXITSTATUS(raw_) : 128 + WTERMSIG(raw_);
+    CloseInput();
+    return ExitStatus(StartedProgram::Wait(kDeadline));
   }
 
  private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int raw_ = 0;
-  bool ended_ = false;
+  Started(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+          const fs::path& dir, int out, int err)
+      : StartedProgram({.program = command[0],
+                        .arguments = {command.begin() + 1, command.end()},
+                        .directory = dir,
+                        .environment = environment,
+                        .inherit_environment = false,
+                        .output_fd = out,
+                        .error_fd = err}) {
+    if (out >= 0) close(out);
+    if (err >= 0) close(err);
+  }
+  static int Create(const ScopedTempDir& io, const char* name) {
+    return open((io.path() / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  }
 };
 
 // One of the writers, run in a folder that holds its input.

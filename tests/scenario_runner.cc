@@ -1,36 +1,27 @@
 #include "tests/scenario_runner.h"
 
-#include "common/console.h"
-#include "common/machine.h"
-#include "common/printer_channel.h"
-#include "common/run_program.h"
 #include "common/screen.h"
-#include "common/text_file.h"
 #include "testing/fakes.h"
+#include "testing/program_harness.h"
 
 namespace talven::testing {
 
 Outcome RunScenario(const Scenario& scenario, const std::string* keys, size_t fail_at,
                     PrinterStatus status, const DiskFaults& faults) {
-  Screen screen;
-  ScriptedKeys typed(keys ? *keys : scenario.keys);
-  RecordingPort port;
-  RecordingSleeper sleeper;
   MemoryDisk disk;
   for (const auto& [name, bytes] : scenario.files) disk.files()[name] = bytes;
   for (const auto& [name, error] : faults.failing_names) disk.FailName(name, error);
   disk.FillAfter(faults.capacity);
-  Console console(screen, typed);
-  PrinterChannel printer(port);
-  TextFile file(disk);
-  Machine machine{console, printer, file, sleeper};
-  if (status != PrinterStatus::kOk) port.FailAt(fail_at, status);
+  TestMachine machine(disk, keys ? *keys : scenario.keys);
+  if (status != PrinterStatus::kOk) machine.port().FailAt(fail_at, status);
 
   Outcome outcome;
   outcome.files_before = disk.files();
-  outcome.status = RunBody(machine, scenario.body, &outcome.message);
-  outcome.printed = port.bytes();
-  for (int row = 0; row < Screen::kRows; ++row) outcome.screen += screen.RowText(row) + "\n";
+  outcome.status = machine.Run(scenario.body);
+  outcome.message = machine.message();
+  outcome.printed = machine.printed();
+  for (int row = 0; row < Screen::kRows; ++row)
+    outcome.screen += machine.screen().RowText(row) + "\n";
   outcome.files_after = disk.files();
   return outcome;
 }

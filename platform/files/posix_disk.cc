@@ -11,6 +11,7 @@
 
 #include "common/run_error.h"
 #include "platform/files/errno_map.h"
+#include "platform/files/link_walk.h"
 #include "platform/files/posix_disk_writer.h"
 
 namespace talven::files {
@@ -132,15 +133,19 @@ int PosixDisk::Resolve(const std::string& name, bool for_writing, std::string* p
 }
 
 int PosixDisk::OpenForReading(const std::string& name, std::unique_ptr<DiskReader>* reader) {
+  std::string found;
+  if (int error = Resolve(name, false, &found)) return error;
+  // Links are followed as a save follows them: one planted by another user in a shared folder
+  // is refused.
   std::string path;
-  if (int error = Resolve(name, false, &path)) return error;
+  if (int error = ResolveLinks(found, &path)) return FileErrorNumber(error);
   // Only a regular file holds data: a directory, a FIFO (which would wait for a writer) or a
   // device (which may never end) is refused at once, before and after opening it without
   // waiting.
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return FileErrorNumber(errno);
   if (!S_ISREG(st.st_mode)) return err::kAccessDenied;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) return FileErrorNumber(errno);
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -31,11 +35,7 @@ using testing::ErrorOf;
 
 struct Fixture {
   explicit Fixture(TemporaryKind kind = TemporaryKind::kUnnamedWhereSupported)
-      : drive_b(), disk(drive_b.path().string(), kind), file(disk) {
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(current.path());
-  }
-  ~Fixture() { std::filesystem::current_path(previous); }
+      : here(current.path()), disk(drive_b.path().string(), kind), file(disk) {}
   std::string Read(const std::string& name) {
     file.Open(name, TextFile::Mode::kInput);
     std::string line = file.ReadLine();
@@ -53,10 +53,10 @@ struct Fixture {
     return error;
   }
   ScopedTempDir current;
+  testing::ScopedCurrentDirectory here;
   ScopedTempDir drive_b;
   PosixDisk disk;
   TextFile file;
-  std::filesystem::path previous;
 };
 
 TEST(PosixDisk, ReadingFindsANameWithoutRegardToCase) {
@@ -223,7 +223,7 @@ TEST(PosixDisk, TheNewVersionIsUnnamedOrNoMoreOpenThanTheFile) {
   }
 }
 
-TEST(PosixDisk, ASaveRemovesTemporariesLeftByProcessesThatEnded) {
+TEST(PosixDisk, ASaveRemovesTemporariesThatNoWriterHolds) {
   pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
@@ -232,15 +232,60 @@ TEST(PosixDisk, ASaveRemovesTemporariesLeftByProcessesThatEnded) {
   std::string alive = std::to_string(getpid());
   for (const std::string& name :
        {".RETADD.talven-" + dead + "-aB3dE6", ".RETADD.talven-" + alive + "-aB3dE6",
-        ".BFONT.talven-" + dead + "-aB3dE6", "RETADD.talven-" + dead + "-aB3dE6"}) {
+        ".BFONT.talven-" + dead + "-aB3dE6", "RETADD.talven-" + dead + "-aB3dE6",
+        ".RETADD.talven-" + dead + "-locked"}) {
     f.current.WriteFile(name, "left");
   }
+  // A writer whose process id means nothing here (another PID namespace or host) still holds
+  // the lock on its temporary.
+  const int held = open((f.current.path() / (".RETADD.talven-" + dead + "-locked")).c_str(),
+                        O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
   EXPECT_EQ(f.Save("RETADD", "new"), 0);
-  // Only the one of an ended process beside the file saved goes.
+  close(held);
+  // A writer holds the lock on its temporary as long as the temporary exists, so the unlocked
+  // ones beside the file saved go, whatever process id their names carry; the locked one stays.
   EXPECT_EQ(Entries(f.current.path()),
             (std::vector<std::string>{".BFONT.talven-" + dead + "-aB3dE6",
-                                      ".RETADD.talven-" + alive + "-aB3dE6", "RETADD",
+                                      ".RETADD.talven-" + dead + "-locked", "RETADD",
                                       "RETADD.talven-" + dead + "-aB3dE6"}));
+}
+
+// A save in another PID namespace, where this process's id names no process, leaves this
+// process's save alone while it runs (on a file system without O_TMPFILE the temporary has a
+// name for the whole save).
+TEST(PosixDisk, ASaveInAnotherPidNamespaceLeavesALiveSaveAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "a PID namespace needs root";
+  ScopedTempDir dir;
+  dir.WriteFile("RETADD", "old");
+  const std::string path = (dir.path() / "RETADD").string();
+  std::unique_ptr<ReplacingWriter> writer;
+  ASSERT_EQ(OpenReplacingWriter(path, {TemporaryKind::kNamed}, &writer), 0);
+  ASSERT_EQ(writer->Write("mine"), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWPID) != 0) _exit(77);
+    const pid_t inside = fork();  // process 1 of the new namespace
+    if (inside == 0) {
+      std::unique_ptr<ReplacingWriter> other;
+      _exit(OpenReplacingWriter(path, {TemporaryKind::kNamed}, &other) == 0 &&
+                    other->Write("other") == 0 && other->Commit() == 0
+                ? 0
+                : 1);
+    }
+    int status = 0;
+    waitpid(inside, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no PID namespace";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(dir.ReadFile("RETADD"), "other");
+  EXPECT_EQ(writer->Commit(), 0);
+  EXPECT_EQ(dir.ReadFile("RETADD"), "mine");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"RETADD"});
 }
 
 TEST(PosixDisk, OnlyRegularFilesAreDataFiles) {
@@ -481,5 +526,250 @@ TEST(PosixDisk, PlacesTheUserMayNotWrite) {
   EXPECT_EQ(failed, "");
 }
 
+// A link in a sticky folder that everyone may write is followed only when it belongs to the
+// caller or to the folder's owner, for reading and saving alike, and also for a folder on the
+// way: root never writes or reads a file through a link another user planted in /tmp.
+TEST(PosixDisk, LinksInASharedFolderAreFollowedOnlyFromTheirOwnersOrTheFolders) {
+  if (geteuid() != 0) GTEST_SKIP() << "links of other users need root";
+  constexpr uid_t kDaemon = 1;
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t link_owner;
+    uid_t caller;
+    int error;  // of saving and of reading
+  } cases[] = {
+      {"another user's link in a sticky shared folder", 01777, 0, kNobody, 0, 75},
+      {"the caller's own link", 01777, 0, 0, 0, 0},
+      {"the folder owner's link", 01777, kNobody, kNobody, 0, 0},
+      {"a shared folder that is not sticky", 0777, 0, kNobody, 0, 0},
+      {"a sticky folder only its owner may write", 01755, 0, kNobody, 0, 0},
+      {"as nobody: the root-owned folder's owner's link", 01777, 0, 0, kNobody, 0},
+      {"as nobody: its own link", 01777, 0, kNobody, kNobody, 0},
+      {"as nobody: a third user's link", 01777, 0, kDaemon, kNobody, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir root;
+    chmod(root.path().c_str(), 0755);
+    chown(root.path().c_str(), c.caller, c.caller);  // a save writes beside the file
+    const auto shared = root.path() / "shared";
+    const auto secret = root.path() / "secret";
+    std::filesystem::create_directory(shared);
+    std::filesystem::create_directory(root.path() / "real");
+    chown((root.path() / "real").c_str(), c.caller, c.caller);
+    root.WriteFile("secret", "secret");
+    chown(secret.c_str(), c.caller, c.caller);
+    chmod(secret.c_str(), 0600);
+    std::filesystem::create_symlink(secret, shared / "FNUM");
+    std::filesystem::create_symlink(root.path() / "real", shared / "SUB");
+    for (const char* link : {"FNUM", "SUB"}) {
+      ASSERT_EQ(lchown((shared / link).c_str(), c.link_owner, c.link_owner), 0);
+    }
+    chown(shared.c_str(), c.folder_owner, c.folder_owner);
+    chmod(shared.c_str(), c.folder_mode);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (c.caller != 0 && (setgroups(0, nullptr) != 0 || setresgid(c.caller, c.caller, c.caller) ||
+                            setresuid(c.caller, c.caller, c.caller))) {
+        _exit(100);
+      }
+      PosixDisk disk(shared.string());
+      TextFile file(disk);
+      int read_error = ErrorOf([&] { file.Open("B:FNUM", TextFile::Mode::kInput); });
+      file.Abandon();
+      int save_error = ErrorOf([&] {
+        file.Open("B:FNUM", TextFile::Mode::kOutput);
+        file.WriteQuoted("label");
+        file.Close();
+      });
+      file.Abandon();
+      int folder_error = ErrorOf([&] {
+        file.Open("B:SUB\\NEW", TextFile::Mode::kOutput);
+        file.Close();
+      });
+      file.Abandon();
+      const std::string errors = std::to_string(read_error) + " " + std::to_string(save_error) +
+                                 " " + std::to_string(folder_error);
+      _exit(write(report[1], errors.data(), errors.size()) > 0 ? 0 : 1);
+    }
+    close(report[1]);
+    char got[64] = {};
+    ssize_t size = read(report[0], got, sizeof got - 1);
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(
+        std::string(got, size > 0 ? static_cast<size_t>(size) : 0),
+        std::to_string(c.error) + " " + std::to_string(c.error) + " " + std::to_string(c.error))
+        << "errors of reading, saving, saving in a linked folder";
+    EXPECT_EQ(root.ReadFile("secret"), c.error == 0 ? "\"label\"\r\n" : "secret");
+    EXPECT_EQ(std::filesystem::exists(root.path() / "real" / "NEW"), c.error == 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(shared / "FNUM"));
+  }
+}
+
+// The lines of `getfacl` for `path` (empty when there is no getfacl).
+std::string AccessListOf(const std::filesystem::path& path) {
+  std::string command = "getfacl --omit-header --absolute-names '" + path.string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  std::string text;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
+  return pclose(pipe) == 0 ? text : "";
+}
+
+bool SetAccessList(const std::string& arguments, const std::filesystem::path& path) {
+  return std::system(("setfacl " + arguments + " '" + path.string() + "' 2>/dev/null").c_str()) ==
+         0;
+}
+
+std::string AttributeOf(const std::filesystem::path& path, const char* name) {
+  char value[64];
+  ssize_t got = lgetxattr(path.c_str(), name, value, sizeof value);
+  return got < 0 ? "<none>" : std::string(value, static_cast<size_t>(got));
+}
+
+// A save keeps the old file's access list, giving no one more than before (the owning group's
+// "---" stays "---" though the mask is "rw-"), and its user attributes; a file without a list
+// gets none from the folder's default list.
+TEST(PosixDisk, SavingKeepsAccessListsAndUserAttributes) {
+  ScopedTempDir probe;
+  probe.WriteFile("probe", "");
+  if (!SetAccessList("-m u:nobody:rw", probe.path() / "probe")) {
+    GTEST_SKIP() << "no setfacl (package acl), or no access lists on this file system";
+  }
+  for (TemporaryKind kind : kKinds) {
+    SCOPED_TRACE(KindName(kind));
+    Fixture f(kind);
+    const auto& dir = f.current.path();
+    f.current.WriteFile("FNUM", "old");
+    chmod((dir / "FNUM").c_str(), 0640);
+    ASSERT_TRUE(SetAccessList("-m u:nobody:rw,g::---,m::rw-", dir / "FNUM"));
+    ASSERT_EQ(setxattr((dir / "FNUM").c_str(), "user.origin", "kept", 4, 0), 0);
+    f.current.WriteFile("BFONT", "old");
+    chmod((dir / "BFONT").c_str(), 0600);
+    std::filesystem::create_directory(dir / "SUB");
+    ASSERT_TRUE(SetAccessList("-d -m u:nobody:rwx,g::rwx,o::rwx", dir / "SUB"));
+    f.current.WriteFile("SUB/RETADD", "old");
+    ASSERT_TRUE(SetAccessList("-b", dir / "SUB" / "RETADD"));
+    chmod((dir / "SUB" / "RETADD").c_str(), 0600);
+    const std::string fnum_list = AccessListOf(dir / "FNUM");
+    const std::string bfont_list = AccessListOf(dir / "BFONT");
+    const std::string retadd_list = AccessListOf(dir / "SUB" / "RETADD");
+    ASSERT_NE(fnum_list.find("group::---"), std::string::npos) << fnum_list;
+
+    for (const char* name : {"FNUM", "BFONT", "SUB\\RETADD"}) EXPECT_EQ(f.Save(name, "new"), 0);
+    EXPECT_EQ(AccessListOf(dir / "FNUM"), fnum_list);
+    EXPECT_EQ(AttributeOf(dir / "FNUM", "user.origin"), "kept");
+    EXPECT_EQ(AccessListOf(dir / "BFONT"), bfont_list);
+    EXPECT_EQ(AccessListOf(dir / "SUB" / "RETADD"), retadd_list);
+    EXPECT_EQ(StatOf(dir / "SUB" / "RETADD").st_mode & 07777, 0600u);
+    EXPECT_EQ(f.current.ReadFile("FNUM"), "\"new\"\r\n");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"BFONT", "FNUM", "SUB"}));
+  }
+}
+
+// A file with more than one link is written in place, so that all its names keep showing the
+// same file, with its mode, owner and attributes; the complete new version is on the disk
+// before the old content is touched.
+TEST(PosixDisk, SavingAFileWithSeveralLinksKeepsThem) {
+  for (TemporaryKind kind : kKinds) {
+    for (bool set_aside : {false, true}) {
+      SCOPED_TRACE(KindName(kind) + (set_aside ? ", set aside" : ""));
+      ScopedTempDir dir;
+      dir.WriteFile("FNUM", "a longer old content");
+      chmod((dir.path() / "FNUM").c_str(), 0604);
+      std::filesystem::create_hard_link(dir.path() / "FNUM", dir.path() / "FNUM.hard");
+      const ino_t inode = StatOf(dir.path() / "FNUM").st_ino;
+      std::unique_ptr<ReplacingWriter> writer;
+      ASSERT_EQ(OpenReplacingWriter((dir.path() / "FNUM").string(),
+                                    {kind, set_aside ? StopHandling::kEndsTheProgram
+                                                     : StopHandling::kHeldWhileOpen},
+                                    &writer),
+                0);
+      ASSERT_EQ(writer->Write("new"), 0);
+      if (set_aside) {
+        ASSERT_EQ(writer->SetAside(), 0);
+      }
+      EXPECT_EQ(dir.ReadFile("FNUM"), "a longer old content");
+      ASSERT_EQ(writer->Commit(), 0);
+      writer.reset();
+      EXPECT_EQ(dir.ReadFile("FNUM"), "new");
+      EXPECT_EQ(dir.ReadFile("FNUM.hard"), "new");
+      struct stat st = StatOf(dir.path() / "FNUM");
+      EXPECT_EQ(st.st_ino, inode);
+      EXPECT_EQ(st.st_nlink, 2u);
+      EXPECT_EQ(st.st_mode & 07777, 0604u);
+      EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"FNUM", "FNUM.hard"}));
+    }
+  }
+}
+
+// The kernel lets root write any file; a file without write permission is read-only for root as
+// well, as the error table promises.
+TEST(PosixDisk, AReadOnlyFileIsReadOnlyForRootToo) {
+  if (geteuid() != 0) GTEST_SKIP() << "the case of root";
+  struct Case {
+    mode_t mode;
+    uid_t owner;
+    int error;
+  } cases[] = {
+      {0444, 0, 75}, {0044, 0, 75}, {0444, kNobody, 75}, {0200, 0, 0}, {0600, kNobody, 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.current.WriteFile("FNUM", "old");
+    chown((f.current.path() / "FNUM").c_str(), c.owner, c.owner);
+    chmod((f.current.path() / "FNUM").c_str(), c.mode);
+    EXPECT_EQ(f.Save("FNUM", "new"), c.error) << std::oct << c.mode << " owner " << c.owner;
+    EXPECT_EQ(f.current.ReadFile("FNUM"), c.error == 0 ? "\"new\"\r\n" : "old");
+  }
+}
+
+// A name near the length limit is saved again and again: the hidden name of its new version
+// takes a shortened stem, still unique to the name and recognised by the clean-up.
+TEST(PosixDisk, NamesNearTheLengthLimitCanBeReplaced) {
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  for (TemporaryKind kind : kKinds) {
+    for (size_t length : {200u, 229u, 230u, 249u, 255u}) {
+      SCOPED_TRACE(KindName(kind) + ", " + std::to_string(length) + " characters");
+      Fixture f(kind);
+      const std::string name = std::string(length - 4, 'L') + ".SUP";
+      const std::string twin = std::string(length - 4, 'L') + ".SUQ";  // begins alike
+      EXPECT_EQ(f.Save(name, "one"), 0);
+      EXPECT_EQ(f.Save(name, "two"), 0);
+      EXPECT_EQ(f.Save(twin, "twin"), 0);
+      EXPECT_EQ(f.Read(name), "\"two\"");
+      // A new version left by an ended process is found and removed by the next save.
+      std::unique_ptr<ReplacingWriter> writer;
+      ASSERT_EQ(
+          OpenReplacingWriter((f.current.path() / name).string(), {TemporaryKind::kNamed}, &writer),
+          0);
+      std::string hidden;
+      for (const std::string& entry : Entries(f.current.path())) {
+        if (entry != name && entry != twin) hidden = entry;
+      }
+      writer.reset();
+      const std::string own = "-" + std::to_string(getpid()) + "-";
+      ASSERT_NE(hidden.find(own), std::string::npos) << hidden;
+      EXPECT_LE(hidden.size(), 255u);
+      EXPECT_EQ(hidden.find("LLLL"), 1u);
+      hidden.replace(hidden.find(own), own.size(), "-" + std::to_string(ended) + "-");
+      f.current.WriteFile(hidden, "left");
+      EXPECT_EQ(f.Save(twin, "twin"), 0);
+      EXPECT_EQ(Entries(f.current.path()).size(), 3u);  // the twin's save leaves it
+      EXPECT_EQ(f.Save(name, "three"), 0);
+      EXPECT_EQ(Entries(f.current.path()), (std::vector<std::string>{name, twin}));
+    }
+  }
+}
 }  // namespace
 }  // namespace talven::files

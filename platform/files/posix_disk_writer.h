@@ -40,26 +40,32 @@ struct ReplacingOptions {
 /// one step (see OpenReplacingWriter). Write and Commit return 0 or the suite's error number.
 class ReplacingWriter : public DiskWriter {
  public:
-  /// All bytes are written: the new version is closed and waits for Commit under a hidden name
-  /// beside the file (".NAME.talven-PID-XXXXXX"), so that many of them can wait without a
-  /// descriptor each. Write must not follow. 0 or an error number.
+  /// All bytes are written: the new version waits for Commit under a hidden name beside the file
+  /// (".NAME.talven-PID-XXXXXX"), its descriptor kept open for the lock that shows it alive to
+  /// RemoveStaleTemporaries. Write must not follow. 0 or an error number.
   virtual int SetAside() = 0;
   /// The system's error (errno) behind the last failure; 0 when there was none.
   virtual int system_error() const = 0;
 };
 
 /// Opens a writer for the regular file `path`. A link is followed: the file it points to is
-/// replaced, not the link. The new version keeps the old file's mode, and its owner and group
-/// as far as the process may set them; a new file gets the usual mode (0666 less the umask).
-/// The new version is never more open than its final mode, a kill leaves at most a file named
-/// ".NAME.talven-PID-XXXXXX" (only in the moment of replacing, after SetAside, or on a file
-/// system without O_TMPFILE), and the next writer of NAME removes those left by processes that
-/// no longer run. With StopHandling::kHeldWhileOpen a caught or uncaught stop never leaves a
-/// named file; with kEndsTheProgram a caught one never does once RemoveTemporariesOnStop is
-/// installed.
-/// Returns 0, or the error number: 75 for a place that is not a regular file, or a file the
-/// process may not write; 70 for a read-only file system. `system_error`, when given, gets the
-/// errno behind an error (EISDIR for a folder, 0 for another file that is not a regular one).
+/// replaced, not the link; but a link in a sticky folder that everyone may write is followed
+/// only when it belongs to the caller or the folder's owner (see ResolveLinks). The new version
+/// keeps the old file's mode, its owner and group as far as the process may set them, its
+/// access list (or the open fails rather than leave the file more open) and its user
+/// attributes; a new file gets the usual mode (0666 less the umask). A file with more than one
+/// link is written over in place once the new version is complete beside it, so that the links
+/// stay. The new version is never more open than its final mode, a kill leaves at most a file
+/// named ".NAME.talven-PID-XXXXXX" (NAME shortened with a hash where the name would be too
+/// long; only in the moment of replacing, after SetAside, or on a file system without
+/// O_TMPFILE), and the next writer of NAME removes those that no writer holds locked and whose
+/// process no longer runs. With StopHandling::kHeldWhileOpen a caught or uncaught stop never
+/// leaves a named file; with kEndsTheProgram a caught one never does once
+/// RemoveTemporariesOnStop is installed.
+/// Returns 0, or the error number: 75 for a place that is not a regular file, a file the
+/// process may not write or that has no write permission (also for root), or a link that is
+/// not followed; 70 for a read-only file system. `system_error`, when given, gets the errno
+/// behind an error (EISDIR for a folder, 0 for another file that is not a regular one).
 int OpenReplacingWriter(const std::string& path, const ReplacingOptions& options,
                         std::unique_ptr<ReplacingWriter>* writer, int* system_error = nullptr);
 

@@ -33,7 +33,7 @@ std::unique_ptr<PrintQueue> MakeCupsQueue(const std::string& server) {
 
 CupsPort::CupsPort(std::string queue, std::string title, std::unique_ptr<PrintQueue> spooler,
                    terminal::WaitNotice* wait_notice)
-    : JobPort(MakeCupsRawDestination(std::move(queue), std::move(title), spooler->server()),
-              WriteNoteToStandardError, wait_notice) {}
+    : JobPort(MakeCupsRawDestination(std::move(queue), title, spooler->server()),
+              NoteToStandardError(title), wait_notice) {}
 
 }  // namespace talven::printers

@@ -72,7 +72,8 @@ class CupsSchedulerTest : public ::testing::Test {
   ExecutableRun Print(const std::string& target, const ProgramInput& input = {kVeldra3, "12\r", {}},
                       const std::string& server = "") {
     for (const auto& [name, bytes] : input.files) dir_.WriteFile(name, bytes);
-    return RunWithPrinter(input.program, target, input.keys, dir_, cupsd_->ShellSettings(server));
+    return RunWithPrinter(input.program, target, input.keys, dir_,
+                          cupsd_->ClientEnvironment(server));
   }
 
   void Admin(const std::string& command) {
@@ -91,7 +92,8 @@ TEST_F(CupsSchedulerTest, EachKindOfProgramPrintsTheBytesItPrintsToAFileAsOneJob
     const std::string expected = PrintedToAFile(inputs[i]);
     ExecutableRun run = Print("cups:DeskJet", inputs[i]);
     EXPECT_EQ(run.status, 0) << inputs[i].program;
-    EXPECT_EQ(run.err, "request id is DeskJet-" + std::to_string(i + 1) + " (1 file(s))\n")
+    EXPECT_EQ(run.err, std::string(inputs[i].program) + ": request id is DeskJet-" +
+                           std::to_string(i + 1) + " (1 file(s))\n")
         << inputs[i].program;
     auto jobs = printer_.WaitForJobs(i + 1);
     ASSERT_EQ(jobs.size(), i + 1) << inputs[i].program;
@@ -107,9 +109,9 @@ TEST_F(CupsSchedulerTest, ADisabledQueueHoldsTheJobUntilItIsEnabled) {
   EXPECT_EQ(run.status, 0);
   // The follow-up of the job sees the paused queue and says where the job waits.
   EXPECT_EQ(run.err,
-            "request id is DeskJet-1 (1 file(s))\n"
-            "cups:DeskJet: the printer is paused; the job DeskJet-1 stays in its queue and prints "
-            "once it is let go (lpstat -o shows it)\n");
+            "VELDRA3: request id is DeskJet-1 (1 file(s))\n"
+            "VELDRA3: cups:DeskJet: the printer is paused; the job DeskJet-1 stays in its queue "
+            "and prints once it is let go (lpstat -o shows it)\n");
   EXPECT_TRUE(printer_.WaitForJobs(1, 500).empty());
   Admin("cupsenable DeskJet");
   auto jobs = printer_.WaitForJobs(1);
@@ -122,15 +124,17 @@ TEST_F(CupsSchedulerTest, ARejectingQueueIsReportedWithItsReason) {
   ExecutableRun run = Print("cups:DeskJet");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("VELDRA3"), std::string::npos);  // the dialogue ran to its end
-  EXPECT_EQ(run.err,
-            "cups:DeskJet: the print job was not accepted: the queue DeskJet does not accept "
-            "jobs: Out of toner\n");
+  EXPECT_EQ(
+      run.err,
+      "VELDRA3: cups:DeskJet: the print job was not accepted: the queue DeskJet does not accept "
+      "jobs: Out of toner\n");
   // The queue that gets drawn pages is looked up the same way, at the first statement.
   ExecutableRun drawn = Print("cups-pdf:DeskJet");
   EXPECT_EQ(drawn.status, 1);
   EXPECT_NE(drawn.out.find("Error 57"), std::string::npos) << drawn.out;
   EXPECT_EQ(drawn.err,
-            "cups-pdf:DeskJet: the queue DeskJet does not accept jobs: Out of toner; nothing was "
+            "VELDRA3: cups-pdf:DeskJet: the queue DeskJet does not accept jobs: Out of toner; "
+            "nothing was "
             "printed\n");
 }
 
@@ -139,11 +143,12 @@ TEST_F(CupsSchedulerTest, AQueueThatCannotWorkIsRefusedBeforeTheDialogue) {
     const char* target;
     const char* message;
   } cases[] = {
-      {"cups:LaserJet", "TALVEN_PRINTER=cups:LaserJet: there is no such queue\n"},
-      {"cups-pdf:LaserJet", "TALVEN_PRINTER=cups-pdf:LaserJet: there is no such queue\n"},
+      {"cups:LaserJet", "VELDRA3: TALVEN_PRINTER=cups:LaserJet: there is no such queue\n"},
+      {"cups-pdf:LaserJet", "VELDRA3: TALVEN_PRINTER=cups-pdf:LaserJet: there is no such queue\n"},
       // A raw queue would print the PDF's source.
       {"cups-pdf:DeskJet",
-       "TALVEN_PRINTER=cups-pdf:DeskJet: the queue DeskJet is raw: it would print the PDF's "
+       "VELDRA3: TALVEN_PRINTER=cups-pdf:DeskJet: the queue DeskJet is raw: it would print the "
+       "PDF's "
        "source as text; use cups:DeskJet when it leads to a DeskJet, or a queue with a driver "
        "for the printer\n"},
   };
@@ -159,11 +164,11 @@ TEST_F(CupsSchedulerTest, AQueueThatCannotWorkIsRefusedBeforeTheDialogue) {
 TEST_F(CupsSchedulerTest, TheDefaultQueueOverTcp) {
   ExecutableRun none = Print("cups:", {kVeldra3, "12\r", {}}, cupsd_->tcp_address());
   EXPECT_EQ(none.status, 2);
-  EXPECT_EQ(none.err, "TALVEN_PRINTER=cups:: there is no default queue\n");
+  EXPECT_EQ(none.err, "VELDRA3: TALVEN_PRINTER=cups:: there is no default queue\n");
   Admin("lpadmin -d DeskJet");
   ExecutableRun run = Print("cups:", {kVeldra3, "12\r", {}}, cupsd_->tcp_address());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "request id is DeskJet-1 (1 file(s))\n");
+  EXPECT_EQ(run.err, "VELDRA3: request id is DeskJet-1 (1 file(s))\n");
   auto jobs = printer_.WaitForJobs(1);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0], PrintedToAFile({kVeldra3, "12\r", {}}));
@@ -178,7 +183,7 @@ TEST_F(CupsSchedulerTest, TheUsersOptionsForTheQueueAndItsInstances) {
   // An instance that lpoptions does not know has no options, as for lp.
   ExecutableRun plain = Print("cups:DeskJet/plain");
   EXPECT_EQ(plain.status, 0);
-  EXPECT_EQ(plain.err, "request id is DeskJet-3 (1 file(s))\n");
+  EXPECT_EQ(plain.err, "VELDRA3: request id is DeskJet-3 (1 file(s))\n");
   auto jobs = printer_.WaitForJobs(3);
   ASSERT_EQ(jobs.size(), 3u);
   EXPECT_TRUE(jobs[0] == once + once) << jobs[0].size();
@@ -193,15 +198,20 @@ TEST_F(CupsSchedulerTest, TwoProgramsPrintingAtOnceMakeTwoWholeJobs) {
   std::vector<std::string> expected = {PrintedToAFile(kovin2), PrintedToAFile(tarrin)};
   ScopedTempDir a, b;
   for (const auto& [name, bytes] : tarrin.files) b.WriteFile(name, bytes);
-  a.WriteFile(".stdin", kovin2.keys);
-  b.WriteFile(".stdin", tarrin.keys);
-  auto command = [&](const ScopedTempDir& dir, const char* program) {
-    return "(cd '" + dir.path().string() + "' && " + cupsd_->ShellSettings() +
-           "TALVEN_PRINTER=cups:DeskJet '" TALVEN_BIN_DIR "/" + program +
-           "' < .stdin > .stdout 2> .stderr)";
+  auto launch = [&](const ScopedTempDir& dir, const char* program) {
+    testing::Launch launch{.program = program, .directory = dir.path()};
+    launch.environment = cupsd_->ClientEnvironment();
+    launch.environment.push_back("TALVEN_PRINTER=cups:DeskJet");
+    return launch;
   };
-  std::string both = command(a, "KOVIN2") + " & " + command(b, "TARRIN") + "; wait";
-  ASSERT_EQ(std::system(both.c_str()), 0);
+  testing::StartedProgram first(launch(a, "KOVIN2"));
+  testing::StartedProgram second(launch(b, "TARRIN"));
+  first.Type(kovin2.keys);
+  second.Type(tarrin.keys);
+  first.CloseInput();
+  second.CloseInput();
+  EXPECT_EQ(testing::StartedProgram::ExitStatus(first.Wait()), 0) << first.err();
+  EXPECT_EQ(testing::StartedProgram::ExitStatus(second.Wait()), 0) << second.err();
   auto jobs = printer_.WaitForJobs(2);
   ASSERT_EQ(jobs.size(), 2u);
   std::sort(jobs.begin(), jobs.end());
@@ -216,8 +226,10 @@ TEST_F(CupsSchedulerTest, AStoppedSchedulerIsGivenUpAfterTenSeconds) {
   auto waited = std::chrono::steady_clock::now() - start;
   cupsd_->Resume();
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "cups:DeskJet: the print job was not accepted: the CUPS scheduler at " +
-                         cupsd_->socket_path() + " did not answer within 10 s\n");
+  EXPECT_EQ(run.err,
+            "VELDRA3: cups:DeskJet: the print job was not accepted: the CUPS scheduler "
+            "at " +
+                cupsd_->socket_path() + " did not answer within 10 s\n");
   EXPECT_GE(waited, std::chrono::milliseconds(9900));
   EXPECT_LT(waited, std::chrono::seconds(30));  // generous: a loaded machine
 }
@@ -229,12 +241,12 @@ TEST(CupsWithoutScheduler, TheSchedulerCannotBeReached) {
   const std::string socket = (dir.path() / "cups.sock").string();
   const std::string tcp = "127.0.0.1:" + std::to_string(testing::FreeLoopbackPort());
   for (const std::string& server : {socket, tcp}) {
-    ExecutableRun run = RunWithPrinter(
-        kVeldra3, "cups:DeskJet", "12\r", dir,
-        "CUPS_SERVER='" + server + "' CUPS_SERVERROOT='" + dir.path().string() + "' ");
+    ExecutableRun run =
+        RunWithPrinter(kVeldra3, "cups:DeskJet", "12\r", dir,
+                       {"CUPS_SERVER=" + server, "CUPS_SERVERROOT=" + dir.path().string()});
     EXPECT_EQ(run.status, 1) << server;
     const std::string expected =
-        "cups:DeskJet: the print job was not accepted: the CUPS "
+        "VELDRA3: cups:DeskJet: the print job was not accepted: the CUPS "
         "scheduler at " +
         server + " cannot be reached\n";
     EXPECT_EQ(run.err, expected) << run.err;
@@ -249,10 +261,10 @@ TEST(CupsWithoutScheduler, AQueueForDrawnPagesCannotBeReachedEither) {
   const std::string tcp = "127.0.0.1:" + std::to_string(testing::FreeLoopbackPort());
   ExecutableRun run =
       RunWithPrinter(kVeldra3, "cups-pdf:DeskJet", "12\r", dir,
-                     "CUPS_SERVER='" + tcp + "' CUPS_SERVERROOT='" + dir.path().string() + "' ");
+                     {"CUPS_SERVER=" + tcp, "CUPS_SERVERROOT=" + dir.path().string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("Error 24"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, "cups-pdf:DeskJet: the CUPS scheduler at " + tcp +
+  EXPECT_EQ(run.err, "VELDRA3: cups-pdf:DeskJet: the CUPS scheduler at " + tcp +
                          " cannot be reached; nothing was printed\n");
 }
 

@@ -24,8 +24,7 @@
 #include "testing/page_probes.h"
 #include "testing/private_cupsd.h"
 #include "testing/program_harness.h"
-
-extern char** environ;
+#include "testing/program_launcher.h"
 
 namespace talven::printers {
 namespace {
@@ -43,108 +42,26 @@ using testing::RunProgram;
 using testing::ScopedTempDir;
 
 // A program started with its standard input and output on pipes of the test's own, so that the
-// test can act on what it shows while it runs; standard error goes to `dir`'s file .stderr. It
-// is killed by its process id when the test ends before it.
-class TypedRun {
+// test can act on what it shows while it runs. It is killed by its process id when the test ends
+// before it.
+class TypedRun : public testing::StartedProgram {
  public:
   TypedRun(const std::string& program, const std::string& printer, const ScopedTempDir& dir)
-      : dir_(dir) {
-    int in[2];
-    int out[2];
-    if (pipe2(in, O_CLOEXEC) != 0) return;
-    if (pipe2(out, O_CLOEXEC) != 0) {
-      close(in[0]);
-      close(in[1]);
-      return;
-    }
-    const std::string path = TALVEN_BIN_DIR "/" + program;
-    const std::string where = dir.path().string();
-    const std::string error = (dir.path() / ".stderr").string();
-    std::vector<std::string> variables = {"TALVEN_PRINTER=" + printer, "TALVEN_FONTS=" + kFontMap,
-                                          "TALVEN_DRIVE_B=."};
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-      variables.emplace_back(*variable);
-    }
-    std::vector<char*> environment;
-    for (std::string& variable : variables) environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    start_ = std::chrono::steady_clock::now();
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int error_fd = open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (chdir(where.c_str()) != 0 || error_fd < 0) _exit(127);
-      dup2(in[0], STDIN_FILENO);
-      dup2(out[1], STDOUT_FILENO);
-      dup2(error_fd, STDERR_FILENO);
-      char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-      execve(path.c_str(), argv, environment.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
-  }
-  ~TypedRun() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (in_ >= 0) close(in_);
-    if (out_ >= 0) close(out_);
-  }
-  TypedRun(const TypedRun&) = delete;
-  TypedRun& operator=(const TypedRun&) = delete;
+      : StartedProgram({.program = program,
+                        .directory = dir.path(),
+                        .environment = {"TALVEN_PRINTER=" + printer, "TALVEN_FONTS=" + kFontMap,
+                                        "TALVEN_DRIVE_B=."}}),
+        start_(std::chrono::steady_clock::now()) {}
 
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(in_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  /// Reads standard output until it shows `text`; false when the program ends first.
-  bool WaitForOutput(const std::string& text) {
-    while (out_text_.find(text) == std::string::npos) {
-      if (!ReadSome()) return false;
-    }
-    return true;
-  }
-  void Signal(int signal_number) const { kill(pid_, signal_number); }
   /// What the run did once the program has ended (its input is closed first).
   ProgramRun Wait() {
-    close(in_);
-    in_ = -1;
-    while (ReadSome()) {
-    }
-    int raw = 0;
-    waitpid(pid_, &raw, 0);
-    pid_ = -1;
+    CloseInput();
+    const int status = ExitStatus(StartedProgram::Wait());
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start_;
-    const int status = WIFEXITED(raw)     ? WEXITSTATUS(raw)
-                       : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw)
-                                          : -1;
-    return {status, dir_.ReadFile(".stderr"), took.count()};
+    return {status, err(), took.count(), out()};
   }
-  const std::string& out() const { return out_text_; }
 
  private:
-  // Waits until the program writes to standard output; false at its end, or when it has been
-  // silent for a minute (a bound whose end is a failure, not the synchronisation).
-  bool ReadSome() {
-    pollfd ready{out_, POLLIN, 0};
-    if (poll(&ready, 1, 60000) <= 0) return false;
-    char buffer[4096];
-    ssize_t got;
-    do {
-      got = read(out_, buffer, sizeof buffer);
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) return false;
-    out_text_.append(buffer, static_cast<size_t>(got));
-    return true;
-  }
-
-  const ScopedTempDir& dir_;
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
-  std::string out_text_;
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -165,10 +82,10 @@ TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
     ScopedTempDir dir;
     const std::string uri = scheme + printer.uri().substr(3);
     const ProgramRun run =
-        RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, "HOME='" + dir.path().string() + "' ");
+        RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, {"HOME=" + dir.path().string()});
     ASSERT_EQ(run.status, 0) << uri << ": " << run.err;
     // The printer takes 5 seconds to print: the run waits for it and says so.
-    EXPECT_EQ(run.err, "request id is TalvenTest-1 (1 file(s))\n" + uri +
+    EXPECT_EQ(run.err, "MIRELA: request id is TalvenTest-1 (1 file(s))\nMIRELA: " + uri +
                            ": waiting for the printer to print the job (Ctrl-C stops waiting; the "
                            "job TalvenTest-1 stays at the printer)\n");
     const auto jobs = printer.Jobs();
@@ -311,7 +228,7 @@ TEST_F(DriverlessTest, AWrongPathOrAPrinterThatIsOffIsNamed) {
   const std::string off = "ipp://127.0.0.1:" + std::to_string(testing::FreeLoopbackPort()) + "/";
   const ProgramRun later = RunProgram("BOXFRAME", "", off, dir);
   EXPECT_EQ(later.status, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 24"), std::string::npos);
+  EXPECT_NE(later.out.find("Error 24"), std::string::npos) << later.out;
   EXPECT_NE(later.err.find(off + ": the printer cannot be reached (Connection refused)"),
             std::string::npos)
       << later.err;
@@ -352,7 +269,7 @@ TEST_F(DriverlessTest, AFormatThePrinterDoesNotTakeIsRefusedBeforeTheDialogue) {
   ScopedTempDir dir;
   const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err.rfind("TALVEN_PRINTER=" + printer.uri() + ": ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("BOXFRAME: TALVEN_PRINTER=" + printer.uri() + ": ", 0), 0u) << run.err;
   EXPECT_NE(run.err.find("takes none of the formats"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("image/jpeg"), std::string::npos) << run.err;
   EXPECT_TRUE(printer.Jobs().empty());
@@ -377,7 +294,7 @@ TEST_F(DriverlessTest, NoPrinterThereIsATimeOutAtTheFirstStatement) {
       "ipp://127.0.0.1:" + std::to_string(testing::FreeLoopbackPort()) + "/ipp/print";
   const ProgramRun run = RunProgram("BOXFRAME", "", uri, dir);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 24"), std::string::npos) << dir.ReadFile(".stdout");
+  EXPECT_NE(run.out.find("Error 24"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find(uri + ": the printer cannot be reached"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nothing was printed"), std::string::npos) << run.err;
 }
@@ -389,7 +306,7 @@ TEST_F(DriverlessTest, APrinterThatStopsAnsweringTimesOutOnce) {
   ScopedTempDir dir;
   const ProgramRun run = RunProgram("MIRELA", "12\n\n", printer.uri(), dir);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 24"), std::string::npos) << dir.ReadFile(".stdout");
+  EXPECT_NE(run.out.find("Error 24"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("did not answer within 10 seconds"), std::string::npos)
       << run.err << printer.Logs();
   // One wait of 10 seconds, not one per statement or per step.
@@ -403,8 +320,8 @@ TEST_F(DriverlessTest, AStopSignalEndsTheWaitForAPrinterThatDoesNotAnswer) {
   printer.Freeze();
   ScopedTempDir dir;
   // SIGTERM after one second, as `kill` would send it.
-  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir, kFontMap,
-                                    "timeout --preserve-status -s TERM 1 env ");
+  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir, kFontMap, {},
+                                    {"timeout", "--preserve-status", "-s", "TERM", "1"});
   EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
   EXPECT_LT(run.seconds, 6.0);
 }
@@ -440,14 +357,8 @@ TEST_F(DriverlessTest, CtrlCWhileTheJobIsFollowedEndsTheWaitAndLeavesTheJob) {
   ScopedTempDir dir;
   TypedRun boxframe("BOXFRAME", printer.uri(), dir);
   // The wait notice on standard error is the sign that the follow-up runs.
-  const std::string notice = printer.uri() + ": waiting for the printer to print the job";
-  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (dir.ReadFile(".stderr").find(notice) == std::string::npos &&
-         std::chrono::steady_clock::now() < bound) {
-    pollfd none{-1, 0, 0};
-    poll(&none, 0, 20);  // the file has no event to wait on: look again
-  }
-  ASSERT_NE(dir.ReadFile(".stderr").find(notice), std::string::npos) << dir.ReadFile(".stderr");
+  ASSERT_TRUE(boxframe.WaitForError(printer.uri() + ": waiting for the printer to print the job"))
+      << boxframe.err();
   boxframe.Signal(SIGINT);
   const ProgramRun run = boxframe.Wait();
   EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
@@ -475,7 +386,7 @@ TEST_F(DriverlessTest, AQueueWhosePrinterIsOutOfPaperKeepsTheJob) {
       << output;
   ScopedTempDir dir;
   const ProgramRun run =
-      RunProgram("BOXFRAME", "", "cups-pdf:Everywhere", dir, kFontMap, cupsd.ShellSettings());
+      RunProgram("BOXFRAME", "", "cups-pdf:Everywhere", dir, kFontMap, cupsd.ClientEnvironment());
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("cups-pdf:Everywhere: Error 27: the printer is out of paper (media-empty"),
             std::string::npos)
@@ -505,7 +416,7 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
   ScopedTempDir dir;
   for (const char* target : {"cups-pdf:Everywhere", "cups-pdf:"}) {
     const ProgramRun run =
-        RunProgram("MIRELA", "12\n\n", target, dir, kFontMap, cupsd.ShellSettings());
+        RunProgram("MIRELA", "12\n\n", target, dir, kFontMap, cupsd.ClientEnvironment());
     ASSERT_EQ(run.status, 0) << target << ": " << run.err;
     EXPECT_NE(run.err.find("request id is Everywhere-"), std::string::npos) << run.err;
   }
@@ -522,8 +433,8 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
 
   // The user's options for an instance of the queue go with the job.
   ASSERT_EQ(cupsd.Run("lpoptions -p Everywhere/two -o copies=2", &output), 0) << output;
-  const ProgramRun two =
-      RunProgram("BOXFRAME", "", "cups-pdf:Everywhere/two", dir, kFontMap, cupsd.ShellSettings());
+  const ProgramRun two = RunProgram("BOXFRAME", "", "cups-pdf:Everywhere/two", dir, kFontMap,
+                                    cupsd.ClientEnvironment());
   ASSERT_EQ(two.status, 0) << two.err;
   const std::string request = "request id is Everywhere-";
   const size_t at = two.err.find(request);
@@ -539,13 +450,13 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
   // A queue that is not there, and raw PCL to a queue that would drop it, are refused before
   // the dialogue.
   const ProgramRun missing =
-      RunProgram("BOXFRAME", "", "cups-pdf:Nowhere", dir, kFontMap, cupsd.ShellSettings());
+      RunProgram("BOXFRAME", "", "cups-pdf:Nowhere", dir, kFontMap, cupsd.ClientEnvironment());
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "TALVEN_PRINTER=cups-pdf:Nowhere: there is no such queue\n");
+  EXPECT_EQ(missing.err, "BOXFRAME: TALVEN_PRINTER=cups-pdf:Nowhere: there is no such queue\n");
   const ProgramRun raw =
-      RunProgram("BOXFRAME", "", "cups:Everywhere", dir, kFontMap, cupsd.ShellSettings());
+      RunProgram("BOXFRAME", "", "cups:Everywhere", dir, kFontMap, cupsd.ClientEnvironment());
   EXPECT_EQ(raw.status, 2);
-  EXPECT_NE(raw.err.find("TALVEN_PRINTER=cups:Everywhere: the queue Everywhere is for a "
+  EXPECT_NE(raw.err.find("BOXFRAME: TALVEN_PRINTER=cups:Everywhere: the queue Everywhere is for a "
                          "driverless printer"),
             std::string::npos)
       << raw.err;

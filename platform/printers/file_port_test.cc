@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -119,6 +121,37 @@ TEST(FilePort, AStopRequestEndsTheWait) {
         std::exit(code);
       },
       ::testing::ExitedWithCode(3), "");
+}
+
+// The status of `port`'s first write of `bytes`, made in a child process that may take up to
+// 5 seconds; -1 when it still waits then (it is killed).
+int StatusOfWriteInChild(FilePort& port, const std::string& bytes) {
+  const pid_t child = fork();
+  if (child == 0) _exit(static_cast<int>(port.Write(bytes).status));
+  const int status = testing::WaitForChild(child, 5000);
+  if (status == -1) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(FilePort, AFifoPutInTheFilesPlaceAfterTheStartIsWrittenAsADevice) {
+  ScopedTempDir dir;
+  const std::string path = (dir.path() / "LPT1.PRN").string();
+  FilePort without_reader(path);
+  FilePort with_reader(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  // Nobody reads: the printer is not there (error 24) at once, not a wait in open().
+  EXPECT_EQ(StatusOfWriteInChild(without_reader, "x"), static_cast<int>(PrinterStatus::kTimeout));
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(StatusOfWriteInChild(with_reader, "bytes"), static_cast<int>(PrinterStatus::kOk));
+  char got[16] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 5);
+  EXPECT_STREQ(got, "bytes");
+  close(reader);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 namespace talven::printers {
 
-void WriteNoteToStandardError(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
+NoteLine NoteToStandardError(std::string program) {
+  return [program = std::move(program)](const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+  };
 }
 
 JobPort::JobPort(std::unique_ptr<JobDestination> destination, NoteLine note,

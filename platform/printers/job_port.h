@@ -13,8 +13,9 @@ namespace talven::printers {
 /// Writes one line for the user (standard error).
 using NoteLine = std::function<void(const std::string&)>;
 
-/// The NoteLine of the programs: the line and a newline on standard error.
-void WriteNoteToStandardError(const std::string& line);
+/// The NoteLine of the programs: the line on standard error after the name `program`, as every
+/// message of theirs.
+NoteLine NoteToStandardError(std::string program);
 
 /// A printer that takes the run's printer bytes as one document when the program ends: a PDF
 /// file, a driverless printer, a CUPS queue that converts what it gets or takes it raw.

@@ -1,6 +1,7 @@
 #include "platform/printers/printer_target.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "platform/printers/pdf_target.h"
 #include "platform/printers/rendering_targets.h"
 #include "platform/printers/socket_port.h"
+#include "platform/printers/view_target.h"
 
 namespace talven::printers {
 namespace {
@@ -107,7 +109,28 @@ bool CheckPdf(const TargetRequest& request, std::string* why) {
 std::unique_ptr<PrinterPort> MakePdf(const TargetRequest& request, std::string* why) {
   RenderSettings settings;
   if (!ReadRenderSettings(&settings, why)) return nullptr;
-  return MakeRenderingPort(MakePdfDestination(std::string(request.argument), std::move(settings)));
+  return MakeRenderingPort(MakePdfDestination(std::string(request.argument), std::move(settings)),
+                           request.job_title);
+}
+
+bool CheckView(const TargetRequest& request, std::string* why) {
+  if (!request.argument.empty()) {
+    *why = "view: takes nothing after the colon";
+    return false;
+  }
+  if (isatty(STDOUT_FILENO) == 0) {
+    *why = "the standard output is not a terminal, where view: shows the pages";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<PrinterPort> MakeView(const TargetRequest& request, std::string* why) {
+  RenderSettings settings;
+  if (!ReadRenderSettings(&settings, why)) return nullptr;
+  std::unique_ptr<JobDestination> destination =
+      MakeViewDestination(std::string(request.argument), std::move(settings), why);
+  return destination ? MakeRenderingPort(std::move(destination), request.job_title) : nullptr;
 }
 
 bool CheckIpp(const TargetRequest& request, std::string* why) {
@@ -124,7 +147,7 @@ std::unique_ptr<PrinterPort> MakeIpp(const TargetRequest& request, std::string* 
   }
   return MakeRenderingPort(
       MakeIppDestination(request.value, std::move(address), request.job_title, std::move(settings)),
-      request.wait_notice);
+      request.job_title, request.wait_notice);
 }
 
 std::unique_ptr<PrinterPort> MakeCupsPdf(const TargetRequest& request, std::string* why) {
@@ -132,7 +155,7 @@ std::unique_ptr<PrinterPort> MakeCupsPdf(const TargetRequest& request, std::stri
   if (!ReadRenderSettings(&settings, why)) return nullptr;
   return MakeRenderingPort(
       MakeCupsPdfDestination(std::string(request.argument), request.job_title, std::move(settings)),
-      request.wait_notice);
+      request.job_title, request.wait_notice);
 }
 
 // The forms in the order --help and the manual pages list them.
@@ -189,9 +212,10 @@ An IPv6 address goes in brackets:
      .check = CheckQueue,
      .make = MakeCups,
      .usage = "cups:QUEUE",
-     .help = "a CUPS print queue, the job sent when the\n"
-             "program ends (cups: the default queue,\n"
-             "cups:QUEUE/INSTANCE an lpoptions instance)",
+     .help = "a CUPS print queue, the job sent when\n"
+             "the program ends (cups: the default\n"
+             "queue, cups:QUEUE/INSTANCE an lpoptions\n"
+             "instance)",
      .manual = R"man(.TP
 .BI cups: QUEUE\fR,\fP " " cups:
 A CUPS print queue, or the default queue.
@@ -216,6 +240,28 @@ The job is followed until it is printed, as for
 The run's printer output drawn as a PDF document, the pages that
 .BR talven\-preview (1)
 would draw; the file is replaced only when it is complete.
+Soft fonts are drawn as the font map says (see
+.BR TALVEN_FONTS ).
+)man"},
+    {.scheme = "view",
+     .check = CheckView,
+     .make = MakeView,
+     .usage = "view:",
+     .help = "the pages drawn in this terminal at the\n"
+             "end of the run, nothing printed",
+     .manual = R"man(.TP
+.B view:
+Nothing is printed and no file is written: at the end of the run the pages
+that
+.BR talven\-preview (1)
+would draw are shown in the terminal, as
+.B talven\-preview \-\-show
+shows them (sixel or kitty graphics where the terminal draws pictures, else
+Unicode symbols), one at a time; a key shows the next page,
+.B q
+ends, and the program's last screen is back as it was.
+The standard output must be a terminal; without one the program says so
+before the dialogue and ends with status 2.
 Soft fonts are drawn as the font map says (see
 .BR TALVEN_FONTS ).
 )man"},
@@ -358,8 +404,8 @@ std::string PrinterTargetHelp() {
   std::string help =
       std::string("  TALVEN_PRINTER  where the printer output goes (default: the file ") +
       kDefaultPrinterFile +
-      " in the\n"
-      "                  current directory):\n";
+      "\n"
+      "                  in the current directory):\n";
   for (const TargetForm& form : kTargetForms) {
     if (!Available(form) || form.help.empty()) continue;
     std::string line = std::string(kIndent, ' ') + std::string(form.usage);
@@ -376,8 +422,10 @@ std::string PrinterTargetHelp() {
   }
   // Read by the forms that draw the pages; pdf: is in every build.
   help +=
-      "  TALVEN_FONTS    the font map for drawing soft fonts (default:\n"
-      "                  $XDG_CONFIG_HOME/talven/fonts.map, ~/.config/talven/fonts.map)\n";
+      "  TALVEN_FONTS    the font map for drawing soft fonts; unset, the first that\n"
+      "                  exists of $XDG_CONFIG_HOME/talven/fonts.map (by default\n"
+      "                  ~/.config/talven/fonts.map) and talven/fonts.map in each\n"
+      "                  folder of $XDG_CONFIG_DIRS (by default /etc/xdg)\n";
   return help;
 }
 

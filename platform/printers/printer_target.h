@@ -16,7 +16,8 @@ inline constexpr const char* kDefaultPrinterFile = "LPT1.PRN";
 /// scheme and a colon ("WORD:", "WORD://", the scheme in any case) takes the form of that
 /// scheme; any other value is a path: a character device or a FIFO is a printer device, and so
 /// is a missing /dev/lpN or /dev/usb/lpN (a printer that is switched off); any other path is a
-/// file, appended. `job_title` names a print queue's job; `wait_notice` (may be null, must
+/// file, appended. `job_title` (the program's name) names a print queue's job and begins the
+/// lines a drawing printer writes on standard error; `wait_notice` (may be null, must
 /// outlive the port) hears of a wait for another run's job. Null, with `*error` saying why (for
 /// a scheme of no form: the forms there are), when the value names no usable printer; the
 /// check is made before the dialogue, so that a wrong setting stops the program at its start.

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/printers/cups_port.h"
@@ -81,9 +81,10 @@ TEST(PrinterTarget, HelpDescribesTheSettingsAndEachForm) {
   auto help = testing::RunExecutable("VELDRA3 --help", "", dir);
   ASSERT_EQ(help.status, 0);
   const std::string cups_queue =
-      "                    cups:QUEUE           a CUPS print queue, the job sent when the\n"
-      "                                         program ends (cups: the default queue,\n"
-      "                                         cups:QUEUE/INSTANCE an lpoptions instance)\n";
+      "                    cups:QUEUE           a CUPS print queue, the job sent when\n"
+      "                                         the program ends (cups: the default\n"
+      "                                         queue, cups:QUEUE/INSTANCE an lpoptions\n"
+      "                                         instance)\n";
   const std::string driverless =
       "                    ipp://HOST[:PORT]/PATH  a driverless (IPP) printer, ipps://\n"
       "                                         over TLS: PCL when it takes it, else\n"
@@ -92,8 +93,8 @@ TEST(PrinterTarget, HelpDescribesTheSettingsAndEachForm) {
       "                                         (cups-pdf: the default queue)\n";
   const std::string expected =
       "Settings (environment variables):\n"
-      "  TALVEN_PRINTER  where the printer output goes (default: the file LPT1.PRN in the\n"
-      "                  current directory):\n"
+      "  TALVEN_PRINTER  where the printer output goes (default: the file LPT1.PRN\n"
+      "                  in the current directory):\n"
       "                    a file path          the bytes are appended\n"
       "                    /dev/usb/lp0         a USB printer (or /dev/lp0, the\n"
       "                                         first parallel port)\n"
@@ -101,12 +102,14 @@ TEST(PrinterTarget, HelpDescribesTheSettingsAndEachForm) {
       "                                         (9100 when no port is given)\n" +
       (HaveCups() ? cups_queue : "") +
       "                    pdf:FILE             the pages drawn as talven-preview draws\n"
-      "                                         them, one PDF document per run\n" +
+      "                                         them, one PDF document per run\n"
+      "                    view:                the pages drawn in this terminal at the\n"
+      "                                         end of the run, nothing printed\n" +
       (HaveCups() ? driverless : "") +
-      "  TALVEN_FONTS    the font map for drawing soft fonts (default:\n"
-      "                  $XDG_CONFIG_HOME/talven/fonts.map, ~/.config/talven/fonts.map)\n"
-      "  TALVEN_DRIVE_B  the directory that stands for drive B: (default: the current\n"
-      "                  directory).\n"
+      "  TALVEN_FONTS    the font map for drawing soft fonts; unset, the first that\n"
+      "                  exists of $XDG_CONFIG_HOME/talven/fonts.map (by default\n"
+      "                  ~/.config/talven/fonts.map) and talven/fonts.map in each\n"
+      "                  folder of $XDG_CONFIG_DIRS (by default /etc/xdg)\n"
       "\n"
       "The manual: man VELDRA3; the whole suite: man talven.\n";
   const size_t settings = help.out.find("Settings (environment variables):\n");
@@ -119,9 +122,9 @@ TEST(PrinterTarget, HelpDescribesTheSettingsAndEachForm) {
 // nothing on the screen and no file made.
 TEST(PrinterTarget, EachSettingIsAcceptedOrRefusedAtStart) {
   const std::string forms =
-      HaveCups() ? "a file path, /dev/usb/lp0, socket://HOST[:PORT], cups:QUEUE, pdf:FILE, "
+      HaveCups() ? "a file path, /dev/usb/lp0, socket://HOST[:PORT], cups:QUEUE, pdf:FILE, view:, "
                    "ipp://HOST[:PORT]/PATH, ipps://HOST[:PORT]/PATH, cups-pdf:QUEUE"
-                 : "a file path, /dev/usb/lp0, socket://HOST[:PORT], pdf:FILE";
+                 : "a file path, /dev/usb/lp0, socket://HOST[:PORT], pdf:FILE, view:";
   const std::string no_cups = "these programs were built without CUPS";
   struct Case {
     std::string setting;
@@ -136,6 +139,8 @@ TEST(PrinterTarget, EachSettingIsAcceptedOrRefusedAtStart) {
       {"/dev/null", "", ""},
       {"PDF:out.pdf", "out.pdf", ""},
       {"Pdf:", "", "the PDF file's name is missing (pdf:FILE)"},
+      {"view:x", "", "view: takes nothing after the colon"},
+      {"VIEW:", "", "the standard output is not a terminal, where view: shows the pages"},
       {"cups-pfd:Office", "",
        "cups-pfd: is not a kind of printer; the forms are " + forms +
            " (./cups-pfd:Office for a file of that name)"},
@@ -170,7 +175,8 @@ TEST(PrinterTarget, EachSettingIsAcceptedOrRefusedAtStart) {
     } else {
       EXPECT_EQ(run.status, 2) << c.setting;
       EXPECT_EQ(run.out, "") << c.setting;
-      EXPECT_EQ(run.err.rfind("TALVEN_PRINTER=" + c.setting + ": " + c.message, 0), 0u) << run.err;
+      EXPECT_EQ(run.err.rfind("VELDRA3: TALVEN_PRINTER=" + c.setting + ": " + c.message, 0), 0u)
+          << run.err;
       EXPECT_EQ(made, std::vector<std::string>{}) << c.setting;
     }
   }
@@ -182,10 +188,10 @@ TEST(PrinterTarget, ASchemeIsReadInAnyCase) {
   ScopedTempDir dir;
   ASSERT_EQ(RunWithPrinter("VELDRA3", "out.prn", "12\r", dir).status, 0);
   testing::FakeIppServer spooler("RawDJ");
-  auto run = RunWithPrinter("VELDRA3", "CUPS:RawDJ", "12\r", dir,
-                            "CUPS_SERVER=" + spooler.address() + " ");
+  auto run =
+      RunWithPrinter("VELDRA3", "CUPS:RawDJ", "12\r", dir, {"CUPS_SERVER=" + spooler.address()});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "request id is RawDJ-42 (1 file(s))\n");
+  EXPECT_EQ(run.err, "VELDRA3: request id is RawDJ-42 (1 file(s))\n");
   std::string document = "<none>";
   for (const auto& request : spooler.requests()) {
     // Print-Job, or Send-Document after Create-Job: the document is the same either way.
@@ -200,7 +206,8 @@ TEST(PrinterTarget, ATargetThatNamesNoPrinterStopsBeforeTheDialogue) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            "TALVEN_PRINTER=socket://: no host name, or a host name with a character that does "
+            "VELDRA3: TALVEN_PRINTER=socket://: no host name, or a host name with a character "
+            "that does "
             "not belong there\n");
 }
 
@@ -243,82 +250,53 @@ TEST(PrinterTarget, AFileUnderDevIsAFileAndIsAppended) {
 TEST(PrinterTarget, ClosedStandardDescriptorsKeepScreenTextOutOfThePrinter) {
   // The envelope printer up to its repeat question, where the input ends.
   const std::string input = "9\n2\n5\nA\nB\nC\n\n\n\n\n\n\nD\nE\n\n\n\n\n";
+  // The descriptors closed (or, to compare, open on /dev/null).
   struct Case {
-    const char* closed;
-    const char* open;
+    const char* what;
+    bool input;
+    bool output;
+    bool error;
   };
   const Case cases[] = {
-      {"<&-", "< /dev/null"},
-      {">&-", "> /dev/null"},
-      {"2>&-", "2> /dev/null"},
+      {"standard input", true, false, false},
+      {"standard output", false, true, false},
+      {"standard error", false, false, true},
       // All three: the program would read its own screen text as keys.
-      {"<&- >&- 2>&-", "< /dev/null > /dev/null 2> /dev/null"},
+      {"all three", true, true, true},
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
-    dir.WriteFile(".stdin", input);
-    auto run = [&](const std::string& redirection) {
-      const std::string d = dir.path().string();
-      std::string command = "cd '" + d + "' && TALVEN_DRIVE_B='" + d +
-                            "' TALVEN_PRINTER=out.prn '" TALVEN_BIN_DIR
-                            "/KOVIN2' < .stdin > .stdout 2> .stderr " +
-                            redirection;
-      std::system(command.c_str());
+    auto run = [&](testing::Stream instead) {
+      testing::Launch launch{
+          .program = "KOVIN2",
+          .directory = dir.path(),
+          .environment = {"TALVEN_DRIVE_B=" + dir.path().string(), "TALVEN_PRINTER=out.prn"}};
+      if (c.input) launch.input = instead;
+      if (c.output) launch.output = instead;
+      if (c.error) launch.error = instead;
+      testing::RunProgram(launch, input);
       std::string printed = dir.ReadFile("out.prn");
       unlink((dir.path() / "out.prn").c_str());
       return printed;
     };
-    std::string expected = run(c.open);
-    EXPECT_EQ(run(c.closed), expected) << c.closed;
+    std::string expected = run(testing::Stream::kNull);
+    EXPECT_EQ(run(testing::Stream::kClosed), expected) << c.what;
   }
 }
 
-// A program started in the background: VELDRA3 with the answer 12, printing to out.prn of
-// `dir`, standard error to .stderr. Stopped by its process id when the test ends early.
-class BackgroundRun {
- public:
-  explicit BackgroundRun(const ScopedTempDir& dir) {
-    dir.WriteFile(".stdin", "12\r");
-    const std::string d = dir.path().string();
-    std::string command = "cd '" + d +
-                          "' && TALVEN_PRINTER=out.prn exec '" TALVEN_BIN_DIR
-                          "/VELDRA3' < .stdin > .stdout 2> .stderr";
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~BackgroundRun() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-  /// The raw wait status once the program ended within `timeout_ms`, or -1.
-  int Wait(int timeout_ms) {
-    int status = testing::WaitForChild(pid_, timeout_ms);
-    if (status != -1) pid_ = -1;
-    return status;
-  }
+// VELDRA3 printing to out.prn of `dir`, given the answer 12 and the end of its input.
+void StartVeldra3(testing::StartedProgram& run) {
+  run.Type("12\r");
+  run.CloseInput();
+}
 
- private:
-  pid_t pid_;
-};
-
-// Waits up to 10 s until the file `name` of `dir` holds `text`.
-bool WaitForText(const ScopedTempDir& dir, const std::string& name, const std::string& text) {
-  for (int i = 0; i < 1000; ++i) {
-    if (dir.ReadFile(name).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+testing::Launch Veldra3ToOutPrn(const ScopedTempDir& dir) {
+  return {.program = "VELDRA3", .directory = dir.path(), .environment = {"TALVEN_PRINTER=out.prn"}};
 }
 
 constexpr const char* kWaitLine =
-    "out.prn: waiting for another program's print job on this file to end (Ctrl-C ends the "
-    "wait)\n";
+    "VELDRA3: out.prn: waiting for another program's print job on this file to end (Ctrl-C "
+    "ends the wait)\n";
 
 // Given another run's job on the printer file, then a run waits, says so on standard error,
 // and prints its whole job after the other one.
@@ -330,14 +308,15 @@ TEST(PrinterTarget, ARunWaitsForAnotherRunsJobOnTheSameFile) {
       open((dir.path() / "out.prn").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   ASSERT_EQ(flock(other, LOCK_EX), 0);
   ASSERT_EQ(write(other, "OTHER ", 6), 6);
-  BackgroundRun run(dir);
-  ASSERT_TRUE(WaitForText(dir, ".stderr", "waiting")) << dir.ReadFile(".stderr");
+  testing::StartedProgram run(Veldra3ToOutPrn(dir));
+  StartVeldra3(run);
+  ASSERT_TRUE(run.WaitForError("waiting")) << run.err();
   ASSERT_EQ(write(other, "JOB", 3), 3);
   close(other);  // the other job ends
-  int status = run.Wait(10000);
+  int status = run.Wait();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(dir.ReadFile(".stderr"), kWaitLine);
+  EXPECT_EQ(run.err(), kWaitLine);
   EXPECT_TRUE(dir.ReadFile("out.prn") == "OTHER JOB" + job);
 }
 
@@ -348,10 +327,20 @@ TEST(PrinterTarget, RunsStartedAtOnceLeaveTheirJobsOneAfterAnother) {
   dir.WriteFile("MERLOX", merlox);
   ASSERT_EQ(RunWithPrinter("TARRIN", "job.prn", "35\r12\r34\r10\r7\r0\r", dir).status, 0);
   const std::string job = dir.ReadFile("job.prn");
-  std::string runs = "cd '" + dir.path().string() + "' && for i in 1 2 3 4 5 6 7 8; do " +
-                     "TALVEN_PRINTER=out.prn '" TALVEN_BIN_DIR "/TARRIN' < .stdin > /dev/null " +
-                     "2>> .stderr & done; wait";
-  ASSERT_EQ(std::system(runs.c_str()), 0);
+  dir.WriteFile("keys", "35\r12\r34\r10\r7\r0\r");
+  std::vector<std::unique_ptr<testing::StartedProgram>> runs;
+  for (int i = 0; i < 8; ++i) {
+    int keys = open((dir.path() / "keys").c_str(), O_RDONLY | O_CLOEXEC);
+    runs.push_back(std::make_unique<testing::StartedProgram>(
+        testing::Launch{.program = "TARRIN",
+                        .directory = dir.path(),
+                        .environment = {"TALVEN_PRINTER=out.prn"},
+                        .output = testing::Stream::kNull,
+                        .input_fd = keys}));
+    close(keys);
+  }
+  for (auto& run : runs)
+    EXPECT_EQ(testing::StartedProgram::ExitStatus(run->Wait()), 0) << run->err();
   std::string expected;
   for (int i = 0; i < 8; ++i) expected += job;
   EXPECT_TRUE(dir.ReadFile("out.prn") == expected) << dir.ReadFile("out.prn").size();
@@ -362,10 +351,11 @@ TEST(PrinterTarget, CtrlCEndsTheWaitForAnotherRunsJob) {
   int other =
       open((dir.path() / "out.prn").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   ASSERT_EQ(flock(other, LOCK_EX), 0);
-  BackgroundRun run(dir);
-  ASSERT_TRUE(WaitForText(dir, ".stderr", "waiting")) << dir.ReadFile(".stderr");
-  kill(run.pid(), SIGINT);
-  int status = run.Wait(5000);
+  testing::StartedProgram run(Veldra3ToOutPrn(dir));
+  StartVeldra3(run);
+  ASSERT_TRUE(run.WaitForError("waiting")) << run.err();
+  run.Signal(SIGINT);
+  int status = run.Wait(std::chrono::seconds(5));
   close(other);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_EQ(dir.ReadFile("out.prn"), "");

@@ -4,7 +4,9 @@
 #include "platform/printers/render_module_loader.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talven::printers {
@@ -35,6 +37,15 @@ const render::RenderModule* LoadRenderModule(std::string* message) {
   static std::string failure;
   static const render::RenderModule* module = []() -> const render::RenderModule* {
     const std::string path = ProgramFolder() + "/../" TALVEN_RENDER_MODULE_DIR "/talven_render.so";
+    // Only a regular file is loaded: dlopen() would wait for ever on a FIFO.
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    const bool regular = file >= 0 && fstat(file, &st) == 0 && S_ISREG(st.st_mode);
+    if (file >= 0) close(file);
+    if (file >= 0 && !regular) {
+      failure = "the drawing module could not be loaded: " + path + " is not a regular file";
+      return nullptr;
+    }
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
       const char* reason = dlerror();

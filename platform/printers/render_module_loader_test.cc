@@ -38,24 +38,23 @@ TEST(RenderModuleLoaderTest, AModuleOfAnotherBuildIsRefusedAsAMissingOneIs) {
     std::filesystem::create_directories(root / "lib/talven");
     std::filesystem::copy_file(TALVEN_BIN_DIR "/BOXFRAME", root / "bin/BOXFRAME");
     std::filesystem::copy_file(c.module, root / "lib/talven/talven_render.so");
-    const std::string command = "cd '" + root.string() + "' && XDG_CONFIG_HOME=. " +
-                                "TALVEN_PRINTER=pdf:frame.pdf bin/BOXFRAME < /dev/null" +
-                                " > .stdout 2> .stderr";
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const testing::ExecutableRun run =
+        testing::RunProgram({.program = "bin/BOXFRAME",
+                             .directory = root,
+                             .environment = {"XDG_CONFIG_HOME=.", "TALVEN_PRINTER=pdf:frame.pdf"},
+                             .input = testing::Stream::kNull});
     if (!c.refused) {
-      EXPECT_EQ(status, 0) << dir.ReadFile(".stderr");
+      EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(dir.ReadFile("frame.pdf").substr(0, 5), "%PDF-");
       continue;
     }
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos)
-        << dir.ReadFile(".stdout");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Error 57"), std::string::npos) << run.out;
     const std::string path = (root / "bin/../lib/talven/talven_render.so").string();
-    EXPECT_NE(dir.ReadFile(".stderr").find("pdf:frame.pdf: the drawing module " + path +
-                                           " is from another build of the suite"),
+    EXPECT_NE(run.err.find("pdf:frame.pdf: the drawing module " + path +
+                           " is from another build of the suite"),
               std::string::npos)
-        << dir.ReadFile(".stderr");
+        << run.err;
     EXPECT_EQ(dir.ReadFile("frame.pdf"), "<missing>");
   }
 }

@@ -2,39 +2,26 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
+#include "platform/files/bounded_read.h"
 
 namespace talven::printers {
-namespace {
-
-std::string DefaultFontMapPath(const char* xdg_config_home, const char* home) {
-  // An XDG_CONFIG_HOME that is not absolute is to be ignored.
-  if (xdg_config_home && xdg_config_home[0] == '/') {
-    return std::string(xdg_config_home) + "/talven/fonts.map";
-  }
-  if (home && *home) return std::string(home) + "/.config/talven/fonts.map";
-  return "";
-}
-
-}  // namespace
-
-bool LoadRenderSettings(const char* talven_fonts, const char* xdg_config_home, const char* home,
-                        RenderSettings* settings, std::string* error) {
-  const bool named = talven_fonts && *talven_fonts;
-  const std::string path = named ? talven_fonts : DefaultFontMapPath(xdg_config_home, home);
+bool LoadRenderSettings(const files::FontMapPlaces& places, RenderSettings* settings,
+                        std::string* error) {
+  const std::string path = files::FindFontMap(places).path;
   if (path.empty()) return true;
   struct stat st;
-  if (!named && stat(path.c_str(), &st) != 0) return true;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     *error = "the font map " + path + " is not a readable file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
   std::string text;
-  if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), {});
-  if (!in.is_open() || in.bad()) {
-    *error = "the font map " + path + " cannot be read";
+  bool too_large = false;
+  if (!files::ReadBoundedFile(path, render::kMostFontMapBytes, files::ReadSource::kRegularFileOnly,
+                              &text, &too_large)
+           .empty()) {
+    *error = "the font map " + path +
+             (too_large ? " is larger than " + files::LimitText(render::kMostFontMapBytes)
+                        : " cannot be read");
     return false;
   }
   std::string why;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/font_map_location.h"
 #include "render/font_map.h"
 #include "render/render.h"
 
@@ -15,11 +16,10 @@ struct RenderSettings {
   std::string fonts_file;  ///< empty when there is none
 };
 
-/// Reads the font map from `talven_fonts` (TALVEN_FONTS) when set, else from
-/// `$XDG_CONFIG_HOME/talven/fonts.map` (`$HOME/.config/...` when XDG_CONFIG_HOME is unset),
-/// which may be missing. False with `*error` when the named map cannot be read or is malformed.
-bool LoadRenderSettings(const char* talven_fonts, const char* xdg_config_home, const char* home,
-                        RenderSettings* settings, std::string* error);
+/// Reads the font map that files::FindFontMap finds in `places`; there may be none. False with
+/// `*error` when the map found or named cannot be read or is malformed.
+bool LoadRenderSettings(const files::FontMapPlaces& places, RenderSettings* settings,
+                        std::string* error);
 
 /// The lines that tell the user which font IDs of a rendered run the map did not know.
 std::vector<std::string> UnknownFontNotes(const render::RenderSummary& summary,

@@ -15,6 +15,7 @@
 #include "testing/fixture_streams.h"
 #include "testing/page_probes.h"
 #include "testing/program_harness.h"
+#include "testing/program_launcher.h"
 
 namespace talven::printers {
 namespace {
@@ -175,29 +176,43 @@ TEST(FontSettingsTest, WhereTheMapComesFrom) {
   dir.WriteFile("xdg/talven/fonts.map", "9 fixed 10 12\n");
   std::filesystem::create_directories(dir.path() / "home/.config/talven");
   dir.WriteFile("home/.config/talven/fonts.map", "11 fixed 10 12\n");
+  std::filesystem::create_directories(dir.path() / "system1/talven");
+  dir.WriteFile("system1/talven/fonts.map", "13 fixed 10 12\n");
+  std::filesystem::create_directories(dir.path() / "system2/talven");
+  dir.WriteFile("system2/talven/fonts.map", "14 fixed 10 12\n");
+  std::filesystem::create_directories(dir.path() / "system3/talven/fonts.map");
   const std::string d = dir.path().string();
+  const std::string no_system = d + "/nothing";
   struct Case {
-    std::string fonts, xdg, home;
+    std::string fonts, xdg, home, system;
     int id;  // the font the map holds; 0: no map; -1: an error
   };
   const Case cases[] = {
-      {d + "/good.map", d + "/xdg", d + "/home", 7},
-      {"", d + "/xdg", d + "/home", 9},
-      {"", "", d + "/home", 11},
-      {"", "relative/xdg", d + "/home", 11},
-      {"", d + "/nothing", d + "/home", 0},
-      {d + "/missing.map", "", "", -1},
-      {d + "/bad.map", "", "", -1},
-      {d, "", "", -1},
+      {d + "/good.map", d + "/xdg", d + "/home", d + "/system1", 7},
+      {"", d + "/xdg", d + "/home", d + "/system1", 9},
+      {"", "", d + "/home", no_system, 11},
+      {"", "relative/xdg", d + "/home", no_system, 11},
+      {"", d + "/nothing", d + "/home", no_system, 0},
+      // The system's folders, in their order, when the user has no map; relative ones are
+      // ignored.
+      {"", d + "/nothing", d + "/nothing", d + "/system1", 13},
+      {"", d + "/nothing", "", "relative:" + no_system + "::" + d + "/system2:" + d + "/system1",
+       14},
+      {"", d + "/nothing", "", no_system, 0},
+      {d + "/missing.map", "", "", no_system, -1},
+      {d + "/bad.map", "", "", no_system, -1},
+      {d, "", "", no_system, -1},
+      // A map that is there but is not a file is an error, not a reason to look further.
+      {"", d + "/nothing", "", d + "/system3:" + d + "/system1", -1},
   };
   for (const Case& c : cases) {
     RenderSettings settings;
     std::string error;
-    const bool loaded =
-        LoadRenderSettings(c.fonts.c_str(), c.xdg.c_str(), c.home.c_str(), &settings, &error);
-    ASSERT_EQ(loaded, c.id >= 0) << c.fonts << " " << c.xdg << ": " << error;
+    const bool loaded = LoadRenderSettings(
+        {c.fonts.c_str(), c.xdg.c_str(), c.home.c_str(), c.system.c_str()}, &settings, &error);
+    ASSERT_EQ(loaded, c.id >= 0) << c.fonts << " " << c.xdg << " " << c.system << ": " << error;
     if (c.id > 0) {
-      EXPECT_EQ(settings.fonts.count(c.id), 1u) << c.fonts << " " << c.xdg;
+      EXPECT_EQ(settings.fonts.count(c.id), 1u) << c.fonts << " " << c.xdg << " " << c.system;
     } else if (c.id == 0) {
       EXPECT_TRUE(settings.fonts_file.empty());
     } else {
@@ -206,16 +221,87 @@ TEST(FontSettingsTest, WhereTheMapComesFrom) {
   }
 }
 
+TEST(FontSettingsTest, AMapLargerThanAnyRealOneIsRefusedUnread) {
+  // Comment lines only: read whole, this would be a valid map.
+  ScopedTempDir dir;
+  std::string comments;
+  while (comments.size() <= render::kMostFontMapBytes) comments += "# a comment line\n";
+  dir.WriteFile("huge.map", comments);
+  dir.WriteFile("fits.map",
+                "5 proportional 30\n" + comments.substr(0, render::kMostFontMapBytes / 2));
+  RenderSettings settings;
+  std::string error;
+  const std::string huge = (dir.path() / "huge.map").string();
+  EXPECT_FALSE(LoadRenderSettings({.talven_fonts = huge.c_str()}, &settings, &error));
+  EXPECT_EQ(error, "the font map " + huge + " is larger than 1 MiB");
+  const std::string fits = (dir.path() / "fits.map").string();
+  ASSERT_TRUE(LoadRenderSettings({.talven_fonts = fits.c_str()}, &settings, &error)) << error;
+  EXPECT_EQ(settings.fonts.count(5), 1u);
+}
+
 TEST(FontSettingsTest, TheShippedMapIsValid) {
   RenderSettings settings;
   std::string error;
-  ASSERT_TRUE(LoadRenderSettings(kFontMap.c_str(), "", "", &settings, &error)) << error;
+  ASSERT_TRUE(LoadRenderSettings({.talven_fonts = kFontMap.c_str()}, &settings, &error)) << error;
   EXPECT_EQ(settings.fonts.at(5).points, 30);
   EXPECT_EQ(settings.fonts.at(6).points, 24);
   EXPECT_EQ(settings.fonts.at(8).points, 6);
 }
 
 // ---- pdf:FILE ----
+
+// A first label as a new user prints it: no FNUM, title font 5, closing font 0.
+constexpr char kFirstLabel[] = "5\r0\r1\r3\r\rABC\r1\r\rq\r";
+
+// The preview of a printed stream and the pdf: printer draw the same page, with the font map
+// found at each of its places: the setting, the user's folder, the system's folders.
+TEST(PdfFileTest, ThePreviewDrawsWhatPdfPrintsWithTheMapFromEachPlace) {
+  ScopedTempDir dir;
+  ASSERT_EQ(RunProgram("VELDRA5", kFirstLabel, "label.prn", dir).status, 0);
+  const std::string d = dir.path().string();
+  for (const char* folder : {"user/talven", "system/talven"}) {
+    std::filesystem::create_directories(dir.path() / folder);
+  }
+  dir.WriteFile("named.map", "5 proportional 30 3 DejaVu Serif\n0 fixed 10 12\n");
+  dir.WriteFile("user/talven/fonts.map", "5 proportional 30 3 DejaVu Sans\n0 fixed 10 12\n");
+  dir.WriteFile("system/talven/fonts.map", "5 fixed 5 30 0 DejaVu Sans Mono\n0 fixed 10 12\n");
+  const struct {
+    std::string place, fonts, user, system;
+  } places[] = {
+      {"TALVEN_FONTS", d + "/named.map", d + "/user", d + "/system"},
+      {"XDG_CONFIG_HOME", "", d + "/user", d + "/system"},
+      {"XDG_CONFIG_DIRS", "", d + "/nothing", d + "/nothing:" + d + "/system"},
+  };
+  std::vector<std::vector<uint8_t>> drawn;
+  for (const auto& place : places) {
+    const testing::Environment settings = {"HOME=" + d, "XDG_CONFIG_HOME=" + place.user,
+                                           "XDG_CONFIG_DIRS=" + place.system};
+    std::filesystem::remove(dir.path() / "FNUM");  // each run is a first start
+    const ProgramRun printed =
+        RunProgram("VELDRA5", kFirstLabel, "pdf:printed.pdf", dir, place.fonts, settings);
+    ASSERT_EQ(printed.status, 0) << place.place << ": " << printed.err;
+    EXPECT_EQ(printed.err, "") << place.place;  // the map knows fonts 5 and 0
+    testing::Environment preview_settings = settings;
+    preview_settings.push_back("TALVEN_FONTS=" + place.fonts);
+    const testing::ExecutableRun preview =
+        testing::RunProgram({.program = "talven-preview",
+                             .arguments = {"label.prn", "-o", "preview.pdf"},
+                             .directory = dir.path(),
+                             .environment = preview_settings});
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    EXPECT_EQ(preview.err.find("font ID"), std::string::npos) << place.place;
+    const auto pdf_pages = Rasterise(dir.path() / "printed.pdf");
+    const auto preview_pages = Rasterise(dir.path() / "preview.pdf");
+    ASSERT_EQ(pdf_pages.size(), 1u) << place.place;
+    ASSERT_EQ(preview_pages.size(), 1u) << place.place;
+    EXPECT_TRUE(pdf_pages[0].grey == preview_pages[0].grey) << place.place;
+    drawn.push_back(pdf_pages[0].grey);
+  }
+  // Each place's map was the one used: the three titles differ.
+  EXPECT_FALSE(drawn[0] == drawn[1]);
+  EXPECT_FALSE(drawn[1] == drawn[2]);
+  EXPECT_FALSE(drawn[0] == drawn[2]);
+}
 
 TEST(PdfFileTest, TheRulerAsThePreviewDrawsIt) {
   ScopedTempDir dir;
@@ -263,7 +349,7 @@ TEST(PdfFileTest, AFolderThatCannotTakeItIsAnIoErrorAtTheFirstStatement) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot write in no/such/folder"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nothing was printed"), std::string::npos) << run.err;
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos) << dir.ReadFile(".stdout");
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos) << run.out;
 }
 
 TEST(PdfFileTest, AProgramWithoutItsDrawingModuleSaysSoAtTheFirstStatement) {
@@ -271,15 +357,34 @@ TEST(PdfFileTest, AProgramWithoutItsDrawingModuleSaysSoAtTheFirstStatement) {
   ScopedTempDir dir;
   std::filesystem::create_directories(dir.path() / "bin");
   std::filesystem::copy_file(TALVEN_BIN_DIR "/BOXFRAME", dir.path() / "bin/BOXFRAME");
-  const std::string command = "cd '" + dir.path().string() +
-                              "' && TALVEN_PRINTER=pdf:frame.pdf bin/BOXFRAME > .stdout 2> .stderr";
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos);
-  EXPECT_NE(dir.ReadFile(".stderr").find("pdf:frame.pdf: the drawing module could not be loaded"),
+  const testing::ExecutableRun run =
+      testing::RunProgram({.program = (dir.path() / "bin/BOXFRAME").string(),
+                           .directory = dir.path(),
+                           .environment = {"TALVEN_PRINTER=pdf:frame.pdf"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos);
+  EXPECT_NE(run.err.find("pdf:frame.pdf: the drawing module could not be loaded"),
             std::string::npos)
-      << dir.ReadFile(".stderr");
+      << run.err;
   EXPECT_EQ(dir.ReadFile("frame.pdf"), "<missing>");
+}
+
+TEST(PdfFileTest, AFifoInPlaceOfTheDrawingModuleIsRefusedAtOnce) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir.path() / "bin");
+  std::filesystem::create_directories(dir.path() / "lib/talven");
+  std::filesystem::copy_file(TALVEN_BIN_DIR "/BOXFRAME", dir.path() / "bin/BOXFRAME");
+  ASSERT_EQ(mkfifo((dir.path() / "lib/talven/talven_render.so").c_str(), 0600), 0);
+  // Loaded, the FIFO would hold the program for ever: the launcher's patience only ends a
+  // failed test.
+  const testing::ExecutableRun run =
+      testing::RunProgram({.program = (dir.path() / "bin/BOXFRAME").string(),
+                           .directory = dir.path(),
+                           .environment = {"TALVEN_PRINTER=pdf:frame.pdf"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos);
+  EXPECT_NE(run.err.find("lib/talven/talven_render.so is not a regular file"), std::string::npos)
+      << run.err;
 }
 
 TEST(PdfFileTest, UnknownFontsAndABadMapAreNamed) {

@@ -2,6 +2,7 @@
 // shows what the terminal displays.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <termios.h>
@@ -10,11 +11,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "testing/fakes.h"
+#include "testing/process_state.h"
 #include "testing/program_harness.h"
+#include "testing/program_launcher.h"
+#include "testing/tmux_session.h"
 
 namespace talven::terminal {
 namespace {
@@ -22,56 +27,10 @@ namespace {
 using testing::Hex;
 using testing::ScopedTempDir;
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
+bool HaveTmux() { return testing::HaveTmuxAndBash(); }
 
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-// A tmux server of its own, its socket in `dir`, with one shell window in `dir`.
-class Terminal {
- public:
-  explicit Terminal(const ScopedTempDir& dir) : socket_((dir.path() / ".tmux").string()) {
-    Tmux("-f /dev/null new-session -d -x 80 -y 25 -c '" + dir.path().string() +
-         "' \"env -i PATH=/usr/bin:/bin TERM=screen LANG=C.UTF-8 PS1='$ ' sh\"");
-  }
-  ~Terminal() { Tmux("kill-server"); }
-
-  std::string Tmux(const std::string& arguments) const {
-    return Output("tmux -S '" + socket_ + "' " + arguments + " 2>&1");
-  }
-  /// Types a shell command line and Enter.
-  void Command(const std::string& line) const {
-    Type(line);
-    Keys("Enter");
-  }
-  /// Types `text` as it stands.
-  void Type(const std::string& text) const { Keys("-l \"" + text + "\""); }
-  void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
-  std::string Screen() const { return Tmux("capture-pane -p"); }
-  /// Waits (up to 5 s) until the screen shows `text`; the screen then.
-  std::string WaitFor(const std::string& text) const {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    std::string screen;
-    do {
-      screen = Screen();
-      if (screen.find(text) != std::string::npos) return screen;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < deadline);
-    ADD_FAILURE() << "never shown: " << text << "\nscreen:\n" << screen;
-    return screen;
-  }
-
- private:
-  std::string socket_;
-};
+// A tmux server of its own with one shell window in the test's folder.
+using Terminal = testing::TmuxSession;
 
 const std::string kBin = TALVEN_BIN_DIR;
 
@@ -85,6 +44,25 @@ void Stop(const Terminal& terminal, const ScopedTempDir& dir, const char* how, b
   std::system(("kill -" + std::string(how) + " $(cat '" + dir.path().string() + "/pid')").c_str());
 }
 
+// The program runs under the tmux server, not under the test: where Yama allows tracing only
+// one's descendants, the test cannot see what the program waits for.
+constexpr const char* kCallsUnseen = "/proc does not show the program's system calls to the test";
+
+// The process id of the program that RunLine started (once it has started).
+pid_t ProgramPid(const ScopedTempDir& dir) {
+  pid_t pid = 0;
+  testing::WaitUntil([&] { return (pid = std::atoi(dir.ReadFile("pid").c_str())) > 0; });
+  return pid;
+}
+
+// Sends the keys `keys` (tmux send-keys arguments, `bytes` bytes in all) and waits until the
+// program has read them and waits for keys again, with no wait for the rest of an Esc sequence.
+bool SendAndWaitUntilRead(const Terminal& terminal, pid_t pid, const std::string& keys, int bytes) {
+  const long long before = testing::BytesRead(pid);
+  terminal.Keys(keys);
+  return testing::WaitUntilWaitingForInput(pid, 0, before + bytes);
+}
+
 // The shell line that runs `program` (printing to `printer`) with the terminal settings saved
 // before and after; the program's process id goes to the file pid, its exit status is shown,
 // and "ended." once the shell is done. Ctrl-C and Ctrl-\ reach the whole foreground group: the
@@ -95,6 +73,27 @@ std::string RunLine(const ScopedTempDir& dir, const std::string& program,
                               " TALVEN_PRINTER=" + printer + " " + kBin + "/" + program +
                               "'\necho status=$?\n");
   return "stty -g > before; sh run.sh; stty -g > after; echo ended.\"\"";
+}
+
+// Without tmux too: the program on a terminal of the test's own asks where the cursor is, takes
+// the answer typed, prints it and gives the terminal back its scrolling and colours.
+TEST(TerminalEndToEnd, Veldra3OnATerminalAsksForTheCursorAndPrintsTheAnswer) {
+  ScopedTempDir dir;
+  testing::StartedProgram program({.program = "VELDRA3",
+                                   .directory = dir.path(),
+                                   .environment = {"TERM=xterm", "TALVEN_PRINTER=out.prn"},
+                                   .terminal = true});
+  ASSERT_TRUE(program.WaitForOutput("\x1b[6n")) << ::testing::PrintToString(program.out());
+  program.Type("\x1b[3;1R");
+  ASSERT_TRUE(program.WaitForOutput("WHAT FONT NUMBER ?")) << program.out();
+  ASSERT_TRUE(testing::WaitUntilWaitingForInput(program.pid()));
+  program.Type("12\r");
+  EXPECT_EQ(testing::StartedProgram::ExitStatus(program.Wait()), 0) << program.out();
+  EXPECT_NE(program.out().find("printed, so that the problem can be found.\r\n\x1b[r\x1b[0m"),
+            std::string::npos)
+      << program.out();
+  std::string printed = dir.ReadFile("out.prn");
+  EXPECT_TRUE(printed.ends_with(Hex("1B 28 31 32 58 0D 0A 0C"))) << printed;
 }
 
 TEST(TerminalEndToEnd, Veldra3QuestionEditingAndTheNoticeLeftOnScreen) {
@@ -228,13 +227,6 @@ TEST(TerminalEndToEnd, SignalsAtAnEntryRestoreTheTerminal) {
   }
 }
 
-// The state letter of a process ("S" sleeping, "T" stopped), from /proc.
-std::string ProcessState(const std::string& pid) {
-  std::string stat = Output("cat /proc/" + pid + "/stat 2>/dev/null");
-  size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? "" : stat.substr(close + 2, 1);
-}
-
 TEST(TerminalEndToEnd, AStoppedProgramGivesTheTerminalBackAndRedrawsWhenContinued) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   ScopedTempDir dir;
@@ -243,21 +235,18 @@ TEST(TerminalEndToEnd, AStoppedProgramGivesTheTerminalBackAndRedrawsWhenContinue
   terminal.WaitFor("WHAT FONT NUMBER ?");
   terminal.Type("5");
   terminal.WaitFor("WHAT FONT NUMBER ? 5");
-  std::string pid = dir.ReadFile("pid");
-  pid.erase(pid.find_last_not_of("\n") + 1);
+  const pid_t pid = ProgramPid(dir);
   std::string tty = terminal.Tmux("display -p '#{pane_tty}'");
   tty.erase(tty.find_last_not_of("\n") + 1);
 
-  std::system(("kill -TSTP " + pid).c_str());
-  for (int i = 0; i < 500 && ProcessState(pid) != "T"; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_EQ(ProcessState(pid), "T");
+  kill(pid, SIGTSTP);
+  ASSERT_TRUE(testing::WaitUntil([&] { return testing::ProcessState(pid) == "T"; }))
+      << testing::ProcessState(pid);
   // While it is stopped the terminal has the shell's settings again.
-  EXPECT_EQ(Output("stty -g -F " + tty), dir.ReadFile("before"));
+  EXPECT_EQ(testing::CommandOutput("stty -g -F " + tty), dir.ReadFile("before"));
 
   terminal.Keys("-R");  // clear what the terminal shows, so that only a redraw can bring it back
-  std::system(("kill -CONT " + pid).c_str());
+  kill(pid, SIGCONT);
   terminal.WaitFor("WHAT FONT NUMBER ? 5");
   terminal.Keys("Enter");
   std::string screen = terminal.WaitFor("\nended.\n");
@@ -284,8 +273,16 @@ TEST(TerminalEndToEnd, AStopDuringAPauseEndsTheProgramAtOnce) {
     terminal.WaitFor("WHICH NUMBER ?");
     terminal.Type("9");
     terminal.Keys("Enter");
-    // The program beeps, shows its message and pauses for seconds: it is stopped in the pause.
+    // The program beeps, shows its message and pauses for seconds: it is stopped in the pause,
+    // a wait with a time-out that no key ends.
     terminal.WaitFor("the program will restart.");
+    const pid_t pid = ProgramPid(dir);
+    if (!testing::CanSeeCallsOf(pid)) GTEST_SKIP() << kCallsUnseen;
+    const std::string keys = testing::DescriptorPath(pid, 0);
+    ASSERT_TRUE(testing::WaitUntil([&] {
+      std::optional<testing::BlockedWait> wait = testing::BlockedIn(pid);
+      return wait && wait->timeout_ms > 0 && !wait->Has(keys);
+    })) << "the program never paused";
     Stop(terminal, dir, c.how, c.typed);
     std::string screen = terminal.WaitFor("status=" + std::to_string(c.status) + "\nended.\n");
     // The message stays; below it only what the shell says.
@@ -332,7 +329,13 @@ TEST(TerminalEndToEnd, CtrlCWhileThePrinterTakesNoBytesEndsTheProgramAtOnce) {
   terminal.Command(RunLine(dir, "VELDRA3", printer.path()));
   terminal.WaitFor("WHAT FONT NUMBER ?");
   terminal.Keys("Enter");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the printer wait has begun
+  // The printer wait has begun: the program waits for room to write on the printer.
+  const pid_t pid = ProgramPid(dir);
+  if (!testing::CanSeeCallsOf(pid)) GTEST_SKIP() << kCallsUnseen;
+  ASSERT_TRUE(testing::WaitUntil([&] {
+    std::optional<testing::BlockedWait> wait = testing::BlockedIn(pid);
+    return wait && wait->Has(printer.path(), true);
+  })) << "the program never waited for the printer";
   terminal.Keys("C-c");
   // Well before the printer's time-out (Error 24 after 10 s).
   std::string screen = terminal.WaitFor("status=130\nended.\n");
@@ -348,10 +351,12 @@ TEST(TerminalEndToEnd, ATooSmallTerminalAsksToBeEnlargedAndKeepsTheKeys) {
   terminal.WaitFor("WHAT FONT NUMBER ?");
   terminal.Tmux("resize-window -x 60 -y 20");
   terminal.WaitFor("This window has 60 columns and 20 lines; the program needs");
-  // Typed while the dialogue cannot be seen: kept for when it can.
-  terminal.Type("9");
-  terminal.Keys("Enter");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Typed while the dialogue cannot be seen: read, and kept for when it can.
+  const pid_t pid = ProgramPid(dir);
+  if (!testing::CanSeeCallsOf(pid)) GTEST_SKIP() << kCallsUnseen;
+  ASSERT_TRUE(testing::WaitUntilWaitingForInput(pid));
+  ASSERT_TRUE(SendAndWaitUntilRead(terminal, pid, "-l 9", 1));
+  ASSERT_TRUE(SendAndWaitUntilRead(terminal, pid, "Enter", 1));
   EXPECT_NE(terminal.Screen().find("Enlarge the window"), std::string::npos);
   terminal.Tmux("resize-window -x 80 -y 25");
   std::string screen = terminal.WaitFor("\nended.\n");
@@ -371,15 +376,15 @@ TEST(TerminalEndToEnd, KeysThatAreNotCharactersNeverTypeAny) {
   terminal.Keys("M-x");  // Alt+x: ESC and x in one write, an ignored key
   terminal.Type("C");
   terminal.WaitFor("WHAT FONT NUMBER ? ABC\n");
-  terminal.Keys("-H 1b 5b 5b 41");  // F1 of the Linux console
-  // Tails long after the Esc wait: Esc (or a dropped sequence), then the tail is typed.
-  terminal.Keys("-H 1b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const pid_t pid = ProgramPid(dir);
+  if (!testing::CanSeeCallsOf(pid)) GTEST_SKIP() << kCallsUnseen;
+  ASSERT_TRUE(SendAndWaitUntilRead(terminal, pid, "-H 1b 5b 5b 41", 4));  // F1 of the console
+  // Tails after the Esc wait is over: Esc (or a dropped sequence), then the tail is typed.
+  ASSERT_TRUE(SendAndWaitUntilRead(terminal, pid, "-H 1b", 1));
   terminal.Type("[D");
   terminal.Type("D");
   terminal.WaitFor("WHAT FONT NUMBER ? [DD\n");
-  terminal.Keys("-H 1b 5b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_TRUE(SendAndWaitUntilRead(terminal, pid, "-H 1b 5b", 2));
   terminal.Type("15~");
   terminal.Type("\u00e9");  // a character the entry cannot take: ignored
   terminal.Type("E");

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/process_state.h"
+
 namespace talven::terminal {
 namespace {
 
@@ -44,6 +46,14 @@ class FakeTerminal {
   int slave() const { return slave_; }
   void Type(std::string_view bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  /// Waits until `count` bytes typed wait to be read on the program's side (the terminal passes
+  /// them on a moment after they are typed); false when they never arrive.
+  bool WaitUntilPending(int count) const {
+    return testing::WaitUntil([&] {
+      int pending = 0;
+      return ioctl(slave_, FIONREAD, &pending) == 0 && pending >= count;
+    });
   }
   /// What the program wrote to the terminal since the last call.
   std::string Shown() {
@@ -101,7 +111,7 @@ TEST(TerminalFrontEnd, StartKeysBeepDiscardAndEnd) {
   EXPECT_EQ(keys.Next().kind, Key::Kind::kEnter);
 
   terminal.Type("xyz");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(terminal.WaitUntilPending(3));
   keys.DiscardPending();
   terminal.Type("q");
   EXPECT_EQ(keys.Next().code, 'q');

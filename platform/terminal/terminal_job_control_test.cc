@@ -6,12 +6,21 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/terminal/tmux_session.h"
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
+#include "testing/tmux_session.h"
 
 namespace talven::terminal {
 namespace {
+
+using testing::CommandOutput;
+using testing::HaveTmuxAndBash;
+using testing::Occurrences;
+using testing::ProcessState;
+using testing::ProgramDir;
+using testing::StalledFifo;
+using testing::TmuxSession;
+using testing::WaitUntil;
 
 using testing::Hex;
 using testing::ScopedTempDir;

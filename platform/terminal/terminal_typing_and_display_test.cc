@@ -14,12 +14,19 @@
 
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/terminal/terminal_keys.h"
-#include "platform/terminal/tmux_session.h"
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
+#include "testing/tmux_session.h"
 
 namespace talven::terminal {
 namespace {
+
+using testing::CommandOutput;
+using testing::HaveTmuxAndBash;
+using testing::Occurrences;
+using testing::ProgramDir;
+using testing::TmuxSession;
+using testing::WaitUntil;
 
 using testing::Hex;
 using testing::ScopedTempDir;
@@ -219,7 +226,8 @@ TEST(TerminalDisplay, NotesOnTheTerminalStartALineAndSayWhereTheScreenWent) {
     TmuxSession terminal(dir);
     terminal.Start("VELDRA3 < /dev/null");
     std::string screen = terminal.WaitFor("input ended");
-    EXPECT_NE(screen.find("WHAT FONT NUMBER ?\ninput ended\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("WHAT FONT NUMBER ?\nVELDRA3: input ended\n"), std::string::npos)
+        << screen;
     EXPECT_NE(terminal.Status().find("status=2\n"), std::string::npos);
   }
 }

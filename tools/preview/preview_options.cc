@@ -31,16 +31,33 @@ bool HasSuffix(const std::string& name, const std::string& suffix) {
 }
 
 const char kUsage[] =
-    "usage: talven-preview INPUT [-o OUTPUT] [--paper letter|a4] [--dpi N] [--fonts FILE] "
-    "[--grid] [--max-pages N]\n"
-    "  Draws the pages that a DeskJet-class printer would print from the captured byte stream\n"
-    "  INPUT. OUTPUT ending in .png: one picture per page; ending in .pdf: one document\n"
-    "  (default: INPUT with the suffix .pdf).\n"
-    "  --paper  paper size (default letter)\n"
-    "  --dpi    resolution of PNG pictures, 25 to 600 (default 300)\n"
-    "  --fonts  font map: how to draw each soft font ID (see the README)\n"
-    "  --grid   draw a measuring grid every 100 dots and the printable area\n"
-    "  --max-pages  stop after this many pages (default 100)\n";
+    "Usage: talven-preview INPUT [-o OUTPUT] [--paper letter|a4] [--dpi N]\n"
+    "                      [--fonts FILE] [--grid] [--max-pages N]\n"
+    "       talven-preview INPUT --show [--paper letter|a4] [--fonts FILE] [--grid]\n"
+    "                      [--max-pages N]\n"
+    "Draws the pages that a DeskJet-class printer would print from the captured\n"
+    "byte stream INPUT. OUTPUT ending in .png: one picture per page; ending in\n"
+    ".pdf: one document (default: INPUT with the suffix .pdf).\n"
+    "\n"
+    "  -o, --output FILE  where the pages go\n"
+    "      --paper NAME   paper size, letter or a4 (default letter)\n"
+    "      --dpi N        resolution of PNG pictures, 25 to 600 (default 300)\n"
+    "      --fonts FILE   the font map: how to draw each soft font ID, the number\n"
+    "                     under which a font was loaded into the printer (default:\n"
+    "                     the one the printers use, see TALVEN_FONTS below)\n"
+    "      --grid         draw a measuring grid every 100 dots and the printable area\n"
+    "      --max-pages N  stop after this many pages (default 100)\n"
+    "      --show         draw the pages in this terminal, sized to the window, one\n"
+    "                     at a time (a key for the next, q to end); no file written\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and the licence, and exit\n"
+    "\n"
+    "Settings (environment variables):\n"
+    "  TALVEN_FONTS    the font map when --fonts is not given; unset, the first\n"
+    "                  that exists of $XDG_CONFIG_HOME/talven/fonts.map (by default\n"
+    "                  ~/.config/talven/fonts.map) and talven/fonts.map in each\n"
+    "                  folder of $XDG_CONFIG_DIRS (by default /etc/xdg, where the\n"
+    "                  example map is installed)\n";
 
 std::string DefaultOutputName(const std::string& input) {
   std::filesystem::path path(input);
@@ -52,6 +69,7 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
                                                   std::string& error) {
   PreviewOptions options;
   bool output_given = false;
+  bool dpi_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::string value;
@@ -70,8 +88,11 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
       value = args[++i];
       return true;
     };
-    if (arg == "-h" || arg == "--help") {
+    if ((arg == "-h" || arg == "--help") && !has_inline_value) {
       options.help = true;
+      return options;
+    } else if (arg == "--version" && !has_inline_value) {
+      options.version = true;
       return options;
     } else if (arg == "-o" || arg == "--output") {
       if (!take_value()) return std::nullopt;
@@ -91,6 +112,7 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
         error = "--dpi needs a whole number from 25 to 600, not \"" + value + "\"";
         return std::nullopt;
       }
+      dpi_given = true;
     } else if (arg == "--max-pages") {
       if (!take_value()) return std::nullopt;
       if (!ReadWhole(value, 1, kMostPages, options.max_pages)) {
@@ -102,8 +124,11 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
       options.fonts = value;
     } else if (arg == "--grid" && !has_inline_value) {
       options.grid = true;
+    } else if (arg == "--show" && !has_inline_value) {
+      options.show = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option " + arg;
+      error = arg[1] == '-' ? "unrecognized option '" + args[i] + "'"
+                            : "invalid option -- '" + arg.substr(1, 1) + "'";
       return std::nullopt;
     } else if (options.input.empty()) {
       options.input = arg;
@@ -114,6 +139,11 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
   }
   if (options.input.empty()) {
     error = "no input file";
+    return std::nullopt;
+  }
+  if (options.show && (output_given || dpi_given)) {
+    error = std::string("--show draws at the window's size and writes no file: leave out ") +
+            (output_given ? "-o" : "--dpi");
     return std::nullopt;
   }
   if (!output_given) options.output = DefaultOutputName(options.input);

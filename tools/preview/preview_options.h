@@ -14,13 +14,15 @@ struct PreviewOptions {
   std::string output;  ///< the input's name with ".pdf" when not given
   render::Paper paper = render::kLetter;
   int dpi = 300;
-  std::string fonts;  ///< font map file; empty for none
+  std::string fonts;  ///< font map file; empty: the one files::FindFontMap finds, if any
   bool grid = false;
+  bool show = false;    ///< draw the pages in the terminal at the window's size, write no file
   int max_pages = 100;  ///< drawing stops with a message beyond this many pages
   bool help = false;
+  bool version = false;
 };
 
-/// The usage text shown by --help and after a usage error.
+/// The text --help shows before its closing lines.
 extern const char kUsage[];
 
 /// Reads the arguments (without the program name). On a usage error returns nothing and sets

@@ -2,10 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace talven::preview {
 namespace {
 
 using namespace talven::render;  // the renderer whose pictures these tests check
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& arg : args) line += (line.empty() ? "" : " ") + arg;
+  return line;
+}
+
+// A gtest name of `text`: its letters and digits, anything else as "_", after the case's number
+// (two cases may differ only in what is left out).
+std::string CaseName(size_t index, const std::string& text) {
+  std::string name = "case" + std::to_string(index) + "_";
+  for (const char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 struct GoodLine {
   std::vector<std::string> args;
@@ -15,7 +34,11 @@ struct GoodLine {
   bool grid;
   std::string fonts;
   int max_pages = 100;
+  bool show = false;
 };
+
+// What gtest shows of a case: the command line, not the case's raw bytes.
+void PrintTo(const GoodLine& c, std::ostream* os) { *os << Joined(c.args); }
 
 class PreviewOptionsTest : public ::testing::TestWithParam<GoodLine> {};
 
@@ -30,6 +53,7 @@ TEST_P(PreviewOptionsTest, Parses) {
   EXPECT_EQ(options->grid, c.grid);
   EXPECT_EQ(options->fonts, c.fonts);
   EXPECT_EQ(options->max_pages, c.max_pages);
+  EXPECT_EQ(options->show, c.show);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,12 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
             {"--paper", "a4", "in", "--dpi=150", "-o", "OUT.PNG"}, "OUT.PNG", 150, true, false, ""},
         GoodLine{{"in", "--fonts", "fonts.map"}, "in.pdf", 300, false, false, "fonts.map"},
         GoodLine{{"in", "--max-pages", "3"}, "in.pdf", 300, false, false, "", 3},
-        GoodLine{{"in", "--max-pages=100000"}, "in.pdf", 300, false, false, "", 100000}));
+        GoodLine{{"in", "--max-pages=100000"}, "in.pdf", 300, false, false, "", 100000},
+        GoodLine{
+            {"in", "--show", "--grid", "--paper", "a4"}, "in.pdf", 300, true, true, "", 100, true}),
+    [](const auto& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 struct BadLine {
   std::vector<std::string> args;
   std::string error;
 };
+
+void PrintTo(const BadLine& c, std::ostream* os) { *os << Joined(c.args); }
 
 class PreviewOptionsErrorTest : public ::testing::TestWithParam<BadLine> {};
 
@@ -70,7 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "--max-pages needs a whole number from 1 to 100000, not \"0\""},
         BadLine{{"in", "--max-pages", "many"},
                 "--max-pages needs a whole number from 1 to 100000, not \"many\""},
-        BadLine{{"in", "--frobnicate"}, "unknown option --frobnicate"}));
+        BadLine{{"in", "--frobnicate"}, "unrecognized option '--frobnicate'"},
+        BadLine{{"in", "--show", "-o", "x.png"},
+                "--show draws at the window's size and writes no file: leave out -o"},
+        BadLine{{"in", "--dpi", "100", "--show"},
+                "--show draws at the window's size and writes no file: leave out --dpi"},
+        BadLine{{"in", "--show=yes"}, "unrecognized option '--show=yes'"}),
+    [](const auto& info) { return CaseName(info.index, Joined(info.param.args)); });
 
 TEST(PreviewOptionsTest, HelpNeedsNoInput) {
   std::string error;

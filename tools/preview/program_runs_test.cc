@@ -2,6 +2,8 @@
 // fixture streams are exactly what they print, and probes the pictures of their real output.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "render/pcl_interpreter.h"
@@ -142,6 +144,45 @@ TEST(ProgramRunsTest, SetupSequenceSplitByTheChannelPrintsItsText) {
   EXPECT_DOUBLE_EQ(canvas.pages[0].glyphs[0].x, 75);
 }
 
+// Each entry of the example font map draws the text its comment names, in its face and size.
+TEST(ProgramRunsTest, EachEntryOfTheExampleMapDrawsWhatItSays) {
+  std::ifstream in(TALVEN_SOURCE_DIR "/data/fonts.map");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  FontMap fonts;
+  std::string error;
+  ASSERT_TRUE(ParseFontMap(text, fonts, error)) << error;
+  const std::string title = "5\r0\r1\r3\r\rABC\r";  // a first start: title font 5, closing 0
+  const std::string ten_lines = "L1\rL2\r\r\r\r\r\r\r\r\r";
+  const struct {
+    int id;
+    std::string program, input;
+    uint8_t drawn;  // a character drawn in that font
+    int weight;     // the weight it is drawn in: the program's, where it sets one
+  } cases[] = {
+      {0, "VELDRA5", title + "1\r\rq\r", 'T', 0},  // the report below the label
+      {5, "VELDRA5", title + "1\r\rq\r", 'A', 3},
+      {6, "VELDRA5", "6\r0\r2\r3\r3\r\rABC\rDEF\r1\r\rq\r", 'D', 3},
+      {8, "VELDRA5", title + "5\r8\r8\r400\r" + ten_lines + "\rq\r", 'L', 0},
+      {10, "KOVIN2", "0\r2\r10\rA\rBOX 7\rTOWN\r\r\r\r\r12\r\rB\r\r\r\r\r\rN\r", 'O', 3},
+      {12, "MIRELA", "12\r\r", '1', 0},
+  };
+  for (const auto& c : cases) {
+    const std::string printed = Printed(c.program, c.input);
+    fixtures::RecordingCanvas canvas;
+    PclInterpreter interpreter(canvas, kLetter, fonts);
+    interpreter.Run(printed);
+    EXPECT_TRUE(interpreter.unknown_font_ids().empty()) << c.program;
+    FontFace expected = fonts.at(c.id);
+    expected.weight = c.weight;
+    bool found = false;
+    for (const auto& page : canvas.pages) {
+      for (const GlyphMark& glyph : page.glyphs)
+        found |= glyph.code == c.drawn && glyph.face == expected;
+    }
+    EXPECT_TRUE(found) << "font " << c.id << " of " << c.program;
+  }
+}
+
 TEST(ProgramRunsTest, PreviewExecutableRendersACapturedStream) {
   ScopedTempDir dir;
   dir.WriteFile("LPT1.PRN", Printed("BOXFRAME", ""));
@@ -152,8 +193,8 @@ TEST(ProgramRunsTest, PreviewExecutableRendersACapturedStream) {
 
   const auto usage = RunExecutable("talven-preview", "", dir);
   EXPECT_EQ(usage.status, 2);
-  EXPECT_TRUE(usage.err.starts_with("talven-preview: no input file\nusage: talven-preview INPUT"))
-      << usage.err;
+  EXPECT_EQ(usage.err,
+            "talven-preview: no input file\nTry 'talven-preview --help' for more information.\n");
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 #include "tools/preview/replacing_page_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "platform/files/posix_disk_writer.h"
+#include "platform/files/stale_temporaries.h"
+#include "render/page_output.h"
 
 namespace talven::preview {
 namespace {
@@ -28,6 +36,14 @@ class ReplacingPageFile : public render::PageFile {
   std::unique_ptr<files::ReplacingWriter> writer_;
 };
 
+// Removes `path` when it is a regular file; false when nothing is there.
+bool RemoveIfFile(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) unlink(path.c_str());
+  return true;
+}
+
 }  // namespace
 
 render::PageFileOpener ReplacingPageFiles() {
@@ -42,6 +58,33 @@ render::PageFileOpener ReplacingPageFiles() {
     }
     return std::make_unique<ReplacingPageFile>(std::move(writer));
   };
+}
+
+void RemoveStalePageTemporaries(const std::string& output) {
+  const std::filesystem::path path(output);
+  const std::string base = path.filename().string();
+  const std::string stem = path.stem().string() + "-";
+  const std::string extension = path.extension().string();
+  const auto is_page = [&](std::string_view name) {
+    if (name == base) return true;
+    if (name.size() <= stem.size() + extension.size() || !name.starts_with(stem) ||
+        !name.ends_with(extension)) {
+      return false;
+    }
+    const std::string_view number =
+        name.substr(stem.size(), name.size() - stem.size() - extension.size());
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string folder = path.parent_path().string();
+  files::RemoveStaleTemporaries(folder.empty() ? "." : folder, is_page);
+}
+
+void RemoveEarlierPages(const std::string& output, size_t pages) {
+  if (pages == 0) return;
+  if (pages > 1) RemoveIfFile(output);
+  for (size_t page = pages == 1 ? 1 : pages + 1;
+       RemoveIfFile(render::NumberedPageName(output, page)); ++page) {
+  }
 }
 
 }  // namespace talven::preview

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +50,31 @@ class ScopedTempDir {
  private:
   fs::path path_;
 };
+
+/// What a shell command line that runs the built preview as $P in `dir` did: its exit status
+/// (128 + the signal when one ended it) and its standard error.
+struct ShellRun {
+  int status;
+  std::string err;
+};
+
+ShellRun RunInShell(const ScopedTempDir& dir, const std::string& commands) {
+  const std::string err = dir.File(".err");
+  const std::string line = "cd '" + fs::path(err).parent_path().string() +
+                           "' && P='" TALVEN_PREVIEW_BINARY "' && { " + commands + "; } 2>'" + err +
+                           "'";
+  const int raw = std::system(line.c_str());
+  std::ifstream in(err, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(err);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), text};
+}
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kAddressSanitizer = true;  // its shadow memory does not fit under ulimit -v
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 std::string Head(const std::string& path, size_t n) {
   std::ifstream in(path, std::ios::binary);
@@ -104,8 +130,8 @@ TEST(RunPreviewTest, PdfHoldsAllPagesAndNamesUnknownFonts) {
             "written to " +
                 dir.File("out.pdf") +
                 "\n"
-                "font ID 7 is not in the font map: the font before it was kept\n"
-                "font ID 12 is not in the font map: the font before it was kept\n");
+                "talven-preview: font ID 7 is not in the font map: the font before it was kept\n"
+                "talven-preview: font ID 12 is not in the font map: the font before it was kept\n");
 }
 
 TEST(RunPreviewTest, StreamWithoutMarksWritesNothing) {
@@ -114,7 +140,7 @@ TEST(RunPreviewTest, StreamWithoutMarksWritesNothing) {
   const auto options = Options(dir.File("IN.PRN", "\x0f\r\n"), dir.File("out.pdf"));
   EXPECT_EQ(RunPreview(options, log), 0);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"IN.PRN"});
-  EXPECT_EQ(log.str(), "no page: the stream puts nothing on paper\n");
+  EXPECT_EQ(log.str(), "talven-preview: no page: the stream puts nothing on paper\n");
 }
 
 TEST(RunPreviewTest, PclXlStopsBeforeDrawing) {
@@ -157,10 +183,10 @@ TEST(RunPreviewTest, SummaryNamesWhatIsNotDrawn) {
   EXPECT_EQ(RunPreview(options, log), 0);
   EXPECT_EQ(log.str(), "page 1: 0 characters, 0 raster rows, 4 area fills -> " + options.output +
                            "\n"
-                           "1 job-control (PJL) lines skipped\n"
-                           "1 HP-GL/2 blocks skipped, not drawn\n"
-                           "cross-hatch pattern 3 drawn as grey\n"
-                           "not drawn: ESC &f#S ESC z\n");
+                           "talven-preview: 1 job-control (PJL) lines skipped\n"
+                           "talven-preview: 1 HP-GL/2 blocks skipped, not drawn\n"
+                           "talven-preview: cross-hatch pattern 3 drawn as grey\n"
+                           "talven-preview: not drawn: ESC &f#S ESC z\n");
 }
 
 TEST(RunPreviewTest, InterruptedRunsLeaveNoTemporaryFiles) {
@@ -187,11 +213,81 @@ TEST(RunPreviewTest, InterruptedRunsLeaveNoTemporaryFiles) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"IN.PRN"});
 }
 
+TEST(RunPreviewTest, EachRunLeavesOnlyItsOwnPages) {
+  ScopedTempDir dir;
+  dir.File("notes.png", "not a page");
+  struct Step {
+    std::string stream;
+    std::vector<std::string> names;  // besides IN.PRN and notes.png
+  };
+  const Step steps[] = {
+      {"A\fB\fC\fD\fE", {"out-1.png", "out-2.png", "out-3.png", "out-4.png", "out-5.png"}},
+      // out-4.png is made a link first: a link is never removed.
+      {"A\fB", {"out-1.png", "out-2.png", "out-4.png"}},
+      {"A", {"out-4.png", "out.png"}},
+      {"A\fB\fC", {"out-1.png", "out-2.png", "out-3.png", "out-4.png"}},
+  };
+  for (const Step& step : steps) {
+    std::ostringstream log;
+    ASSERT_EQ(RunPreview(Options(dir.File("IN.PRN", step.stream), dir.File("out.png")), log), 0)
+        << log.str();
+    std::vector<std::string> names = step.names;
+    names.insert(names.begin(), "IN.PRN");
+    names.push_back("notes.png");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.Names(), names) << step.stream;
+    if (step.names.size() == 5) {
+      fs::remove(dir.File("out-4.png"));
+      fs::create_symlink("notes.png", dir.File("out-4.png"));
+    }
+  }
+  EXPECT_EQ(Head(dir.File("notes.png"), 20), "not a page");
+}
+
+TEST(RunPreviewTest, AKilledRunsHiddenPagesGoWithTheNextRunNotALiveOnes) {
+  ScopedTempDir dir;
+  dir.File("IN.PRN", "A");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    render::PngPages pages(dir.File("out.png"), 25, ReplacingPageFiles());
+    const PageFrame frame{100, 100, 0, 0, 0, 0, 100, 100};
+    for (int page = 0; page < 3; ++page) pages.EndPage(pages.BeginPage(frame));
+    pages.BeginPage(frame);  // three pages are set aside under hidden names
+    raise(SIGKILL);
+    _exit(3);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  ASSERT_EQ(dir.Names().size(), 4u);  // IN.PRN and three hidden pages
+
+  // A live run's page set aside, and a dead run's page of another output.
+  std::string reason;
+  std::unique_ptr<PageFile> live = ReplacingPageFiles()(dir.File("out-7.png"), reason);
+  ASSERT_NE(live, nullptr) << reason;
+  ASSERT_EQ(live->Write("live"), 0);
+  ASSERT_EQ(live->Finish(), 0);
+  dir.File(".other.png.talven-1-AAAAAA", "another output's");
+
+  std::ostringstream log;
+  ASSERT_EQ(RunPreview(Options(dir.File("IN.PRN"), dir.File("out.png")), log), 0) << log.str();
+  const auto names = dir.Names();
+  ASSERT_EQ(names.size(), 4u) << ::testing::PrintToString(names);
+  EXPECT_EQ(names[0], ".other.png.talven-1-AAAAAA");
+  EXPECT_TRUE(names[1].starts_with(".out-7.png.talven-")) << names[1];
+  EXPECT_EQ(names[2], "IN.PRN");
+  EXPECT_EQ(names[3], "out.png");
+  ASSERT_EQ(live->Commit(), 0);
+  EXPECT_EQ(Head(dir.File("out-7.png"), 4), "live");
+}
+
 TEST(RunPreviewTest, FailuresLeaveNoFiles) {
   ScopedTempDir dir;
   std::ostringstream log;
   EXPECT_EQ(RunPreview(Options(dir.File("MISSING.PRN"), dir.File("out.pdf")), log), 1);
-  EXPECT_EQ(log.str(), "talven-preview: cannot read " + dir.File("MISSING.PRN") + "\n");
+  EXPECT_EQ(log.str(),
+            "talven-preview: " + dir.File("MISSING.PRN") + ": No such file or directory\n");
 
   log.str("");
   auto options = Options(dir.File("IN.PRN", "A"), dir.File("out.pdf"));
@@ -206,6 +302,62 @@ TEST(RunPreviewTest, FailuresLeaveNoFiles) {
   EXPECT_EQ(RunPreview(options, log), 1);
   EXPECT_NE(log.str().find("cannot write"), std::string::npos) << log.str();
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"IN.PRN", "fonts.map"}));
+}
+
+TEST(RunPreviewTest, AnInputThatIsNotAPrintFileIsNamedAndRefusedUnread) {
+  ScopedTempDir dir;
+  dir.File("IN.PRN", render::testing::BoxframeStream());
+  const bool root = geteuid() == 0 && std::system("command -v runuser >/dev/null") == 0;
+  struct Case {
+    std::string what, commands, err;
+    bool runs = true;
+  };
+  const Case cases[] = {
+      {"a folder", "mkdir -p folder && $P folder -o out.pdf",
+       "talven-preview: folder: Is a directory\n"},
+      {"a missing file", "$P none.prn -o out.pdf",
+       "talven-preview: none.prn: No such file or directory\n"},
+      // Read whole, /dev/zero would take all the memory there is: 1 GB here.
+      {"a device", "ulimit -v 1000000 && $P /dev/zero -o out.pdf",
+       "talven-preview: /dev/zero: not a regular file\n", !kAddressSanitizer},
+      {"a file above the limit", "truncate -s 257M big.prn && $P big.prn -o out.pdf",
+       "talven-preview: big.prn: larger than 256 MiB\n"},
+      {"a pipe above the limit", "head -c 300M /dev/zero | $P /dev/stdin -o out.pdf",
+       "talven-preview: /dev/stdin: larger than 256 MiB\n"},
+      {"memory that runs out",
+       "truncate -s 250M big.prn && ulimit -v 200000 && $P big.prn -o out.pdf",
+       "talven-preview: not enough memory to draw big.prn\n", !kAddressSanitizer},
+      {"a file the user may not read",
+       "cp IN.PRN secret.prn && chmod 600 secret.prn && runuser -u nobody -- $P secret.prn -o "
+       "/tmp/never.pdf",
+       "talven-preview: secret.prn: Permission denied\n", root},
+      {"a font map above its limit",
+       "yes '# a comment line' | head -c 2M > big.map && $P IN.PRN -o out.pdf --fonts big.map",
+       "talven-preview: cannot read the font map big.map: larger than 1 MiB\n"},
+      {"a font map that is a folder", "mkdir -p folder && $P IN.PRN -o out.pdf --fonts folder",
+       "talven-preview: cannot read the font map folder: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    if (!c.runs) continue;
+    const ShellRun run = RunInShell(dir, c.commands);
+    EXPECT_EQ(run.status, 1) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err, c.err) << c.what;
+    EXPECT_FALSE(fs::exists(dir.File("out.pdf"))) << c.what;
+  }
+}
+
+TEST(RunPreviewTest, StandardInputAndAFifoAreRead) {
+  ScopedTempDir dir;
+  dir.File("IN.PRN", render::testing::BoxframeStream());
+  ShellRun run = RunInShell(dir, "cat IN.PRN | $P /dev/stdin -o piped.png --dpi 50");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Head(dir.File("piped.png"), 4), "\x89PNG");
+  // The writer comes after the preview has opened the FIFO.
+  run = RunInShell(dir,
+                   "mkfifo fifo && { $P fifo -o fifo.png --dpi 50 & } && cat IN.PRN > fifo "
+                   "&& wait $!");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Head(dir.File("fifo.png"), 4), "\x89PNG");
 }
 
 }  // namespace

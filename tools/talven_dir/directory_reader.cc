@@ -1,8 +1,10 @@
 #include "tools/talven_dir/directory_reader.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,22 +19,43 @@ struct RealEntry {
   struct stat status;
 };
 
+// A link whose target is missing, or an entry gone since it was read: not shown, as a DOS disk
+// has no such entries.
+bool IsGone(int errno_value) {
+  return errno_value == ENOENT || errno_value == ENOTDIR || errno_value == ELOOP;
+}
+
 bool ReadEntries(const std::string& path, std::vector<RealEntry>* entries, std::string* message) {
   DIR* dir = opendir(path.c_str());
   if (!dir) {
     *message = path + ": " + std::strerror(errno);
     return false;
   }
-  errno = 0;
-  while (dirent* e = readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(dir);
+    if (e == nullptr) break;
     RealEntry entry{e->d_name, {}};
     if (entry.name.empty() || entry.name[0] == '.') continue;
-    std::string full = path + "/" + entry.name;
-    if (stat(full.c_str(), &entry.status) != 0) continue;  // a dangling link, or gone meanwhile
+    if (fstatat(dirfd(dir), e->d_name, &entry.status, 0) != 0) {
+      if (IsGone(errno)) continue;
+      // A listing without the entry would be wrong: say why it cannot be made. Without search
+      // permission on the directory no entry can be looked at, so the directory is named.
+      const int error = errno;
+      const bool searchable = faccessat(dirfd(dir), ".", X_OK, AT_EACCESS) == 0;
+      *message = (searchable ? path + "/" + entry.name : path) + ": " + std::strerror(error);
+      closedir(dir);
+      return false;
+    }
     if (!S_ISREG(entry.status.st_mode) && !S_ISDIR(entry.status.st_mode)) continue;
     entries->push_back(std::move(entry));
   }
+  const int read_error = errno;
   closedir(dir);
+  if (read_error != 0) {
+    *message = path + ": " + std::strerror(read_error);
+    return false;
+  }
   return true;
 }
 

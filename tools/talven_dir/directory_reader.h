@@ -16,7 +16,10 @@ struct DirectoryContents {
 
 /// Reads the files and subdirectories of `path` (symbolic links followed; hidden entries, whose
 /// names begin with a dot, and other kinds of entry left out), gives them their DOS names and
-/// sorts them by those names. Returns false with a message when the directory cannot be read.
+/// sorts them by those names; a link to nothing is left out too. Returns false with a message
+/// "PATH: REASON" when the directory cannot be read whole, also when an entry cannot be looked at
+/// (a directory that may be listed but not searched: PATH is the directory), so that a listing is
+/// never short of an entry.
 bool ReadDirectory(const std::string& path, DirectoryContents* contents, std::string* message);
 
 }  // namespace talven::tools

@@ -1,6 +1,7 @@
 // talven-dir DIRECTORY [OUTPUT]: writes the listing of a real directory in the layout of a DOS
 // directory listing, so that the label maker can read it as B:KWF.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/command_line.h"
 #include "platform/files/posix_disk_writer.h"
 #include "talven_version.h"
 #include "tools/talven_dir/directory_reader.h"
@@ -19,21 +22,25 @@
 
 namespace {
 
-constexpr const char kUsage[] = "usage: talven-dir DIRECTORY [OUTPUT]\n";
 constexpr const char kName[] = "talven-dir";
 
 constexpr const char kHelp[] =
-    "usage: talven-dir DIRECTORY [OUTPUT]\n"
+    "Usage: talven-dir [--] DIRECTORY [OUTPUT]\n"
+    "Writes the listing of DIRECTORY in the layout of a DOS directory listing, for\n"
+    "the disk-label makers VELDRA5 and VELDRA1, which read it as the file KWF of\n"
+    "drive B (the directory named by TALVEN_DRIVE_B). Without OUTPUT the listing\n"
+    "goes to standard output; OUTPUT is replaced only once the listing is whole.\n"
     "\n"
-    "Writes the listing of DIRECTORY in the layout of a DOS directory listing, for the disk-label\n"
-    "makers VELDRA5 and VELDRA1, which read it as the file KWF of drive B (the directory named by\n"
-    "TALVEN_DRIVE_B). Without OUTPUT the listing goes to standard output.\n"
+    "Names that do not fit the DOS form of 8 characters and an extension of 3 are\n"
+    "shortened like LONGFI~1.TXT; the same directory always gives the same names.\n"
+    "Hidden entries (names that begin with a dot) are left out. Lines end with\n"
+    "CR LF.\n"
     "\n"
-    "Names that do not fit the DOS form of 8 characters and an extension of 3 are shortened like\n"
-    "LONGFI~1.TXT; the same directory always gives the same names. Hidden entries (names that\n"
-    "begin with a dot) are left out. Lines end with CR LF.\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and the licence, and exit\n"
+    "  --             ends the options: a DIRECTORY that begins with - follows it\n"
     "\n"
-    "talven-dir --version shows the version. The manual: man talven-dir.\n";
+    "The manual: man talven-dir.\n";
 
 // Writes all of `text` to `fd`; false with errno set when the system refuses.
 bool WriteAll(int fd, std::string_view text) {
@@ -70,28 +77,34 @@ bool WriteListing(const std::string& output, const std::string& text, std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::cout << kHelp << talven::VersionLine(kName);
-    return 0;
+  const talven::CommandLine line =
+      talven::ReadCommandLine(std::vector<std::string_view>(argv + 1, argv + argc), 1, 2);
+  switch (line.action) {
+    case talven::CommandLine::Action::kHelp:
+      std::cout << kHelp << talven::ReportLine() << talven::VersionLine(kName);
+      return 0;
+    case talven::CommandLine::Action::kVersion:
+      std::cout << talven::VersionText(kName);
+      return 0;
+    case talven::CommandLine::Action::kUsageError:
+      std::cerr << kName << ": " << line.error << "\n" << talven::TryHelpLine(kName);
+      return 2;
+    case talven::CommandLine::Action::kRun:
+      break;
   }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::cout << talven::VersionLine(kName);
-    return 0;
-  }
-  if (argc < 2 || argc > 3 || argv[1][0] == '\0' || (argc == 3 && argv[2][0] == '\0')) {
-    std::cerr << kUsage;
-    return 2;
-  }
+  const std::string directory = line.operands[0];
+  const std::string output = line.operands.size() == 2 ? line.operands[1] : "";
 
+  signal(SIGXFSZ, SIG_IGN);  // past the file-size limit a write fails: the listing is not kept
   talven::tools::DirectoryContents contents;
   std::string message;
-  if (!talven::tools::ReadDirectory(argv[1], &contents, &message)) {
+  if (!talven::tools::ReadDirectory(directory, &contents, &message)) {
     std::cerr << "talven-dir: " << message << "\n";
     return 1;
   }
   std::string text = talven::tools::ListingText(contents.entries, contents.free_bytes);
 
-  if (argc == 2) {
+  if (output.empty()) {
     if (!WriteAll(STDOUT_FILENO, text)) {
       std::cerr << "talven-dir: cannot write the listing to standard output: "
                 << std::strerror(errno) << "\n";
@@ -99,7 +112,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (!WriteListing(argv[2], text, &message)) {
+  if (!WriteListing(output, text, &message)) {
     std::cerr << "talven-dir: " << message << "\n";
     return 1;
   }

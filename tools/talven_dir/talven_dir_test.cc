@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -184,7 +186,8 @@ TEST(TalvenDir, UsageAndUnreadableDirectory) {
   ScopedTempDir dir;
   auto usage = RunExecutable("talven-dir", "", dir);
   EXPECT_EQ(usage.status, 2);
-  EXPECT_EQ(usage.err, "usage: talven-dir DIRECTORY [OUTPUT]\n");
+  EXPECT_EQ(usage.err,
+            "talven-dir: missing operand\nTry 'talven-dir --help' for more information.\n");
   auto help = RunExecutable("talven-dir --help", "", dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("TALVEN_DRIVE_B"), std::string::npos);
@@ -195,6 +198,46 @@ TEST(TalvenDir, UsageAndUnreadableDirectory) {
   EXPECT_NE(missing.err.find("talven-dir: "), std::string::npos);
   EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos);
   EXPECT_EQ(dir.ReadFile("KWF"), "old listing");
+}
+
+TEST(TalvenDir, AListingThatCannotBeMadeWholeIsAnError) {
+  if (geteuid() != 0 || std::system("command -v runuser >/dev/null") != 0) {
+    GTEST_SKIP() << "needs root to run talven-dir as another user";
+  }
+  // As nobody: a folder that may be listed but not searched (r without x), and a folder with a
+  // dangling link, which is left out as before.
+  ScopedTempDir fixture;
+  std::filesystem::permissions(fixture.path(), std::filesystem::perms(0755));
+  std::filesystem::create_directory(fixture.path() / "unsearchable");
+  fixture.WriteFile("unsearchable/a.txt", "data");
+  std::filesystem::permissions(fixture.path() / "unsearchable", std::filesystem::perms(0644));
+  std::filesystem::create_directory(fixture.path() / "dangling");
+  fixture.WriteFile("dangling/a.txt", "data");
+  std::filesystem::create_symlink("no-such-file", fixture.path() / "dangling/gone.txt");
+  struct Case {
+    std::string folder;
+    int status;
+    std::string err;
+  };
+  const std::string d = fixture.path().string();
+  const Case cases[] = {
+      {d + "/unsearchable", 1, "talven-dir: " + d + "/unsearchable: Permission denied\n"},
+      {d + "/dangling", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const talven::testing::ExecutableRun run =
+        talven::testing::RunProgram({.program = "talven-dir",
+                                     .arguments = {c.folder},
+                                     .wrapper = {"runuser", "-u", "nobody", "--"}});
+    EXPECT_EQ(run.status, c.status) << c.folder;
+    EXPECT_EQ(run.err, c.err) << c.folder;
+    if (c.status == 0) {
+      EXPECT_NE(run.out.find("        1 File(s) "), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+  std::filesystem::permissions(fixture.path() / "unsearchable", std::filesystem::perms(0755));
 }
 
 TEST(TalvenDir, ALinkPlantedBesideTheOutputIsNeverFollowed) {
@@ -224,11 +267,13 @@ TEST(TalvenDir, ALinkPlantedBesideTheOutputIsNeverFollowed) {
 TEST(TalvenDir, AFailedWriteSaysWhatFailed) {
   ScopedTempDir fixture;
   fixture.WriteFile("a.txt", "data");
-  std::string command = "'" TALVEN_BIN_DIR "/talven-dir' '" + fixture.path().string() +
-                        "' >/dev/full 2>'" + (fixture.path() / ".err").string() + "'";
-  int raw = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
-  EXPECT_EQ(fixture.ReadFile(".err"),
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const talven::testing::ExecutableRun run = talven::testing::RunProgram(
+      {.program = "talven-dir", .arguments = {fixture.path().string()}, .output_fd = full});
+  close(full);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
             "talven-dir: cannot write the listing to standard output: No space left on device\n");
 
   // An output in a folder that does not exist.

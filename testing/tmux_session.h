@@ -1,4 +1,4 @@
-// Test support for the end-to-end tests of the terminal: a tmux server of its own runs one
+// Test support for the end-to-end tests in a terminal: a tmux server of its own runs one
 // interactive shell with job control in a pseudo-terminal, and shows what the terminal displays.
 #pragma once
 
@@ -9,16 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 
+#include "testing/process_state.h"
 #include "testing/program_harness.h"
 
-namespace talven::terminal {
+namespace talven::testing {
 
 /// The standard output of a shell command.
 inline std::string CommandOutput(const std::string& command) {
@@ -39,16 +37,6 @@ inline bool HaveTmuxAndBash() {
 /// The directory of the built programs.
 inline std::string ProgramDir() { return TALVEN_BIN_DIR; }
 
-/// Waits (up to 5 s, looking every 10 ms) until `done` is true; false when it never was.
-inline bool WaitUntil(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 /// How often `text` occurs in `screen`.
 inline int Occurrences(const std::string& screen, const std::string& text) {
   int count = 0;
@@ -58,11 +46,9 @@ inline int Occurrences(const std::string& screen, const std::string& text) {
   return count;
 }
 
-/// The state letter of a process ("S" sleeping, "T" stopped), from /proc; empty once it is gone.
+/// The state letter of the process `pid` (a number in text), as `testing::ProcessState` reads it.
 inline std::string ProcessState(const std::string& pid) {
-  std::string stat = CommandOutput("cat /proc/" + pid + "/stat 2>/dev/null");
-  size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? "" : stat.substr(close + 2, 1);
+  return ProcessState(std::atoi(pid.c_str()));
 }
 
 /// A bash with job control in a tmux window of `width` x `height`, in `dir`, with the C.UTF-8
@@ -70,7 +56,7 @@ inline std::string ProcessState(const std::string& pid) {
 /// its own, so that it leaves the terminal's settings as it finds them.
 class TmuxSession {
  public:
-  TmuxSession(const testing::ScopedTempDir& dir, int width = 80, int height = 25)
+  TmuxSession(const ScopedTempDir& dir, int width = 80, int height = 25)
       : dir_(dir), socket_((dir.path() / ".tmux").string()) {
     Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
          std::to_string(height) + " -c '" + dir.path().string() +
@@ -148,7 +134,7 @@ class TmuxSession {
   }
 
  private:
-  const testing::ScopedTempDir& dir_;
+  const ScopedTempDir& dir_;
   std::string socket_;
 };
 
@@ -183,4 +169,4 @@ class StalledFifo {
   int reader_ = -1;
 };
 
-}  // namespace talven::terminal
+}  // namespace talven::testing
