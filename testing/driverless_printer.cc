@@ -122,7 +122,8 @@ void ChildProcess::Stop() {
 }
 
 DriverlessPrinter::DriverlessPrinter(const std::string& formats, int print_seconds,
-                                     const std::vector<std::string>& options) {
+                                     const std::vector<std::string>& options,
+                                     const std::string& print_script) {
   char pattern[] = "/tmp/talven-printer-XXXXXX";
   dir_ = mkdtemp(pattern);
   std::filesystem::create_directories(dir_ / "spool");
@@ -147,10 +148,13 @@ DriverlessPrinter::DriverlessPrinter(const std::string& formats, int print_secon
   const std::string port = std::to_string(FreeLoopbackPort());
   std::vector<std::string> argv = {"ippeveprinter",           "-p", port, "-d",
                                    (dir_ / "spool").string(), "-k", "-f", formats};
-  if (print_seconds >= 0) {
-    // The printing is a command that only waits.
+  if (print_seconds >= 0 || !print_script.empty()) {
+    // The printing is a command that only waits, or the caller's.
     const auto command = dir_ / "print";
-    std::ofstream(command) << "#!/bin/sh\nsleep " << print_seconds << "\n";
+    std::ofstream(command) << "#!/bin/sh\n"
+                           << (print_script.empty() ? "sleep " + std::to_string(print_seconds)
+                                                    : print_script)
+                           << "\n";
     std::filesystem::permissions(command, std::filesystem::perms::owner_all);
     argv.insert(argv.end(), {"-c", command.string()});
   }

@@ -42,11 +42,14 @@ class ChildProcess {
 /// job it receives as a file in its spool folder. Everything is stopped by process id when it
 /// goes. Only inside the private network. It prints a job for about 5 seconds, during which it
 /// refuses others as busy; with `print_seconds` set, for that long. `options` are further
-/// options of ippeveprinter (such as -A: jobs only from authenticated users).
+/// options of ippeveprinter (such as -A: jobs only from authenticated users). With
+/// `print_script` set, printing a job runs those shell lines instead (they may report
+/// "STATE: +media-empty" on standard error, or fail the job with a non-zero exit).
 class DriverlessPrinter {
  public:
   explicit DriverlessPrinter(const std::string& formats, int print_seconds = -1,
-                             const std::vector<std::string>& options = {});
+                             const std::vector<std::string>& options = {},
+                             const std::string& print_script = "");
   ~DriverlessPrinter();
 
   /// Whether the printer answers IPP requests.

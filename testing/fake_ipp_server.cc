@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -60,7 +61,8 @@ std::string Int32(int value) {
 // Reads one connection's bytes as they come.
 class Reader {
  public:
-  Reader(int fd, const std::atomic<bool>& stop) : fd_(fd), stop_(stop) {}
+  Reader(int fd, const std::atomic<bool>& stop, int pause_ms)
+      : fd_(fd), stop_(stop), pause_ms_(pause_ms) {}
   std::optional<std::string> Line() {
     for (;;) {
       size_t end = buffer_.find("\r\n");
@@ -92,10 +94,13 @@ class Reader {
     ssize_t got = read(fd_, chunk, sizeof chunk);
     if (got <= 0) return false;
     buffer_.append(chunk, static_cast<size_t>(got));
+    // A slow printer: the bytes come no faster than one chunk per pause.
+    if (pause_ms_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms_));
     return true;
   }
   int fd_;
   const std::atomic<bool>& stop_;
+  int pause_ms_;
   std::string buffer_;
 };
 
@@ -109,8 +114,11 @@ void WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-FakeIppServer::FakeIppServer(std::string queue, int job_status)
-    : queue_(std::move(queue)), job_status_(job_status) {
+FakeIppServer::FakeIppServer(std::string queue, int job_status, int read_pause_ms)
+    : queue_(std::move(queue)),
+      job_status_(job_status),
+      read_pause_ms_(read_pause_ms),
+      listener_(8, read_pause_ms > 0 ? 4096 : 0) {
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -140,7 +148,7 @@ void FakeIppServer::Serve() {
 }
 
 void FakeIppServer::ServeConnection(int fd) {
-  Reader reader(fd, stop_);
+  Reader reader(fd, stop_, read_pause_ms_);
   while (!stop_) {
     std::optional<std::string> request_line = reader.Line();
     if (!request_line) return;

@@ -18,8 +18,9 @@ namespace talven::testing {
 class FakeIppServer {
  public:
   /// `job_status`: the status of the answers to the job's requests (such as 0x0001
-  /// successful-ok-ignored-or-substituted-attributes).
-  explicit FakeIppServer(std::string queue, int job_status = 0);
+  /// successful-ok-ignored-or-substituted-attributes). `read_pause_ms` > 0 makes it a slow
+  /// reader: a small receive buffer, and a pause after each read of at most 4 KB.
+  explicit FakeIppServer(std::string queue, int job_status = 0, int read_pause_ms = 0);
   ~FakeIppServer();
 
   /// host:port, for CUPS_SERVER.
@@ -40,6 +41,7 @@ class FakeIppServer {
 
   std::string queue_;
   int job_status_;
+  int read_pause_ms_;
   LoopbackListener listener_;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;

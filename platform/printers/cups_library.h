@@ -34,8 +34,11 @@ namespace talven::printers {
   X(httpAssembleURIf)            \
   X(httpClose)                   \
   X(httpConnect2)                \
+  X(httpError)                   \
   X(httpGetActivity)             \
+  X(httpGetFd)                   \
   X(httpSetTimeout)              \
+  X(ippAddInteger)               \
   X(ippAddString)                \
   X(ippAddStrings)               \
   X(ippDelete)                   \

@@ -31,8 +31,9 @@ std::unique_ptr<PrintQueue> MakeCupsQueue(const std::string& server) {
   return std::make_unique<PrintQueue>(server);
 }
 
-CupsPort::CupsPort(std::string queue, std::string title, std::unique_ptr<PrintQueue> spooler)
+CupsPort::CupsPort(std::string queue, std::string title, std::unique_ptr<PrintQueue> spooler,
+                   terminal::WaitNotice* wait_notice)
     : JobPort(MakeCupsRawDestination(std::move(queue), title, spooler->server()),
-              NoteToStandardError(title)) {}
+              NoteToStandardError(title), wait_notice) {}
 
 }  // namespace talven::printers

@@ -51,7 +51,9 @@ std::unique_ptr<PrintQueue> MakeCupsQueue(const std::string& server = "");
 /// request id ("request id is QUEUE-ID (1 file(s))", as lp says it) on standard error.
 class CupsPort : public JobPort {
  public:
-  CupsPort(std::string queue, std::string title, std::unique_ptr<PrintQueue> spooler);
+  /// `wait_notice` (may be null) hears of the wait for the job to be printed.
+  CupsPort(std::string queue, std::string title, std::unique_ptr<PrintQueue> spooler,
+           terminal::WaitNotice* wait_notice = nullptr);
 };
 
 }  // namespace talven::printers

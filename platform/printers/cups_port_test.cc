@@ -99,6 +99,21 @@ TEST_F(CupsRawQueueTest, EverySuccessfulStatusIsSuccess) {
   EXPECT_EQ(notes_, std::vector<std::string>(3, "request id is DeskJet-42 (1 file(s))"));
 }
 
+TEST_F(CupsRawQueueTest, ASlowSpoolerThatTakesBytesIsNoTimeOut) {
+  // About 50 KB a second, under a time limit of one second: 300 KB take six, and any byte
+  // taken starts the limit again.
+  testing::FakeIppServer spooler("DeskJet", 0, /*read_pause_ms=*/80);
+  JobPort port(MakeCupsRawDestination("DeskJet", "TARRIN", spooler.address(), 1000),
+               [this](const std::string& line) { notes_.push_back(line); });
+  const std::string job(300 * 1024, '\xdc');
+  port.Write(job);
+  std::string message;
+  EXPECT_TRUE(port.Finish(&message)) << message;
+  const auto jobs = Jobs(spooler);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].document == job) << jobs[0].document.size();
+}
+
 TEST_F(CupsRawQueueTest, ARefusedJobIsReportedInTheSpoolersWords) {
   struct Case {
     const char* queue;

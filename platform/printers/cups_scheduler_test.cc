@@ -107,7 +107,11 @@ TEST_F(CupsSchedulerTest, ADisabledQueueHoldsTheJobUntilItIsEnabled) {
   Admin("cupsdisable DeskJet");
   ExecutableRun run = Print("cups:DeskJet");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "VELDRA3: request id is DeskJet-1 (1 file(s))\n");
+  // The follow-up of the job sees the paused queue and says where the job waits.
+  EXPECT_EQ(run.err,
+            "VELDRA3: request id is DeskJet-1 (1 file(s))\n"
+            "VELDRA3: cups:DeskJet: the printer is paused; the job DeskJet-1 stays in its queue "
+            "and prints once it is let go (lpstat -o shows it)\n");
   EXPECT_TRUE(printer_.WaitForJobs(1, 500).empty());
   Admin("cupsenable DeskJet");
   auto jobs = printer_.WaitForJobs(1);
@@ -134,23 +138,33 @@ TEST_F(CupsSchedulerTest, ARejectingQueueIsReportedWithItsReason) {
             "printed\n");
 }
 
-TEST_F(CupsSchedulerTest, AnUnknownQueue) {
-  ExecutableRun run = Print("cups:LaserJet");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "VELDRA3: cups:LaserJet: the print job was not accepted: The printer or class does not "
-            "exist.\n");
-  ExecutableRun drawn = Print("cups-pdf:LaserJet");
-  EXPECT_EQ(drawn.status, 1);
-  EXPECT_EQ(drawn.err, "VELDRA3: cups-pdf:LaserJet: there is no such queue; nothing was printed\n");
+TEST_F(CupsSchedulerTest, AQueueThatCannotWorkIsRefusedBeforeTheDialogue) {
+  const struct {
+    const char* target;
+    const char* message;
+  } cases[] = {
+      {"cups:LaserJet", "VELDRA3: TALVEN_PRINTER=cups:LaserJet: there is no such queue\n"},
+      {"cups-pdf:LaserJet", "VELDRA3: TALVEN_PRINTER=cups-pdf:LaserJet: there is no such queue\n"},
+      // A raw queue would print the PDF's source.
+      {"cups-pdf:DeskJet",
+       "VELDRA3: TALVEN_PRINTER=cups-pdf:DeskJet: the queue DeskJet is raw: it would print the "
+       "PDF's "
+       "source as text; use cups:DeskJet when it leads to a DeskJet, or a queue with a driver "
+       "for the printer\n"},
+  };
+  for (const auto& c : cases) {
+    ExecutableRun run = Print(c.target);
+    EXPECT_EQ(run.status, 2) << c.target;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out.find("VELDRA3"), std::string::npos) << c.target;  // no dialogue
+  }
+  EXPECT_TRUE(printer_.WaitForJobs(1, 300).empty());
 }
 
 TEST_F(CupsSchedulerTest, TheDefaultQueueOverTcp) {
   ExecutableRun none = Print("cups:", {kVeldra3, "12\r", {}}, cupsd_->tcp_address());
-  EXPECT_EQ(none.status, 1);
-  EXPECT_EQ(none.err,
-            "VELDRA3: cups: (the default queue): the print job was not accepted: No default "
-            "destination.\n");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err, "VELDRA3: TALVEN_PRINTER=cups:: there is no default queue\n");
   Admin("lpadmin -d DeskJet");
   ExecutableRun run = Print("cups:", {kVeldra3, "12\r", {}}, cupsd_->tcp_address());
   EXPECT_EQ(run.status, 0);

@@ -84,7 +84,10 @@ TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
     const ProgramRun run =
         RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, {"HOME=" + dir.path().string()});
     ASSERT_EQ(run.status, 0) << uri << ": " << run.err;
-    EXPECT_EQ(run.err, "MIRELA: request id is TalvenTest-1 (1 file(s))\n");
+    // The printer takes 5 seconds to print: the run waits for it and says so.
+    EXPECT_EQ(run.err, "MIRELA: request id is TalvenTest-1 (1 file(s))\nMIRELA: " + uri +
+                           ": waiting for the printer to print the job (Ctrl-C stops waiting; the "
+                           "job TalvenTest-1 stays at the printer)\n");
     const auto jobs = printer.Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].filename(), "1-mirela.pdf");
@@ -176,29 +179,97 @@ TEST_F(DriverlessTest, EachKindOfProgramOnAPdfPrinter) {
   }
 }
 
+TEST_F(DriverlessTest, AJobThePrinterCannotPrintIsAPrinterErrorAtTheEnd) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      // Out of paper: the job stays at the printer.
+      {"echo 'STATE: +media-empty-error' >&2\nsleep 30",
+       ": Error 27: the printer is out of paper (media-empty-"},
+      {"echo 'STATE: +media-jam-error' >&2\nsleep 30",
+       ": Error 57: the printer reports a paper jam (media-jam-"},
+      // The printer gives the job up.
+      {"exit 1", ": Error 57: the printer aborted the job"},
+  };
+  for (const auto& c : cases) {
+    testing::DriverlessPrinter printer("application/pdf", -1, {}, c.script);
+    ASSERT_TRUE(printer.ready()) << printer.Logs();
+    ScopedTempDir dir;
+    const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
+    EXPECT_EQ(run.status, 1) << c.script << ": " << run.err;
+    EXPECT_NE(run.err.find("request id is TalvenTest-1 (1 file(s))\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(printer.uri() + c.message), std::string::npos) << run.err;
+    // A printer that waits for a hand keeps the job.
+    if (std::string(c.script) != "exit 1") {
+      EXPECT_NE(run.err.find("; the job TalvenTest-1 stays at the printer"), std::string::npos)
+          << run.err;
+    }
+  }
+}
+
+TEST_F(DriverlessTest, AWrongPathOrAPrinterThatIsOffIsNamed) {
+  testing::DriverlessPrinter printer("application/pdf");
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  const std::string wrong_path = printer.uri().substr(0, printer.uri().find("/ipp/print")) + "/";
+  // A printer that answers on any path refuses the job there: the cause is named.
+  const ProgramRun run = RunProgram("BOXFRAME", "", wrong_path, dir);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find(wrong_path +
+                         ": the print job was not accepted: the printer has no print service at / "
+                         "(driverless printers have theirs at /ipp/print)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(printer.Jobs().empty());
+  // A printer that is not there may be switched on before the first statement: it is reported
+  // there, with the cause.
+  const std::string off = "ipp://127.0.0.1:" + std::to_string(testing::FreeLoopbackPort()) + "/";
+  const ProgramRun later = RunProgram("BOXFRAME", "", off, dir);
+  EXPECT_EQ(later.status, 1);
+  EXPECT_NE(later.out.find("Error 24"), std::string::npos) << later.out;
+  EXPECT_NE(later.err.find(off + ": the printer cannot be reached (Connection refused)"),
+            std::string::npos)
+      << later.err;
+}
+
 TEST_F(DriverlessTest, ASecondJobWaitsWhileThePrinterIsBusyWithTheFirst) {
   testing::DriverlessPrinter printer("application/pdf");
   ASSERT_TRUE(printer.ready()) << printer.Logs();
   ScopedTempDir dir;
+  // The first run waits until its job is printed, and says so while it waits.
   ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("busy"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(printer.uri() +
+                         ": waiting for the printer to print the job (Ctrl-C stops waiting; the "
+                         "job TalvenTest-1 stays at the printer)"),
+            std::string::npos)
+      << run.err;
+  // A job of another program keeps the printer busy.
+  ASSERT_EQ(std::system(("ipptool -q -f " + printer.Jobs()[0].string() + " " + printer.uri() +
+                         " print-job.test")
+                            .c_str()),
+            0);
   run = RunProgram("MIRELO", "", printer.uri(), dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("the printer is busy with another job; the job waits"), std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("request id is TalvenTest-2 (1 file(s))"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("request id is TalvenTest-3 (1 file(s))"), std::string::npos) << run.err;
   std::string names;
   for (const auto& job : printer.Jobs()) names += job.filename().string() + " ";
-  EXPECT_EQ(names, "1-boxframe.pdf 2-mirelo.pdf ");
+  EXPECT_EQ(names.substr(0, 15), "1-boxframe.pdf ");
+  EXPECT_NE(names.find(" 3-mirelo.pdf"), std::string::npos) << names;
 }
 
-TEST_F(DriverlessTest, AFormatThePrinterDoesNotTakeIsRefusedAtTheFirstStatement) {
+TEST_F(DriverlessTest, AFormatThePrinterDoesNotTakeIsRefusedBeforeTheDialogue) {
   testing::DriverlessPrinter printer("image/jpeg");
   ASSERT_TRUE(printer.ready()) << printer.Logs();
   ScopedTempDir dir;
   const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("Error 57"), std::string::npos) << run.out;
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("BOXFRAME: TALVEN_PRINTER=" + printer.uri() + ": ", 0), 0u) << run.err;
   EXPECT_NE(run.err.find("takes none of the formats"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("image/jpeg"), std::string::npos) << run.err;
   EXPECT_TRUE(printer.Jobs().empty());
@@ -280,7 +351,54 @@ TEST_F(DriverlessTest, AJobStoppedByCtrlCInTheDialogueIsStillSent) {
   EXPECT_EQ(ReadAll(jobs[1]), "\x1b(s10H");
 }
 
+TEST_F(DriverlessTest, CtrlCWhileTheJobIsFollowedEndsTheWaitAndLeavesTheJob) {
+  testing::DriverlessPrinter printer("application/pdf", /*print_seconds=*/60);
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  TypedRun boxframe("BOXFRAME", printer.uri(), dir);
+  // The wait notice on standard error is the sign that the follow-up runs.
+  ASSERT_TRUE(boxframe.WaitForError(printer.uri() + ": waiting for the printer to print the job"))
+      << boxframe.err();
+  boxframe.Signal(SIGINT);
+  const ProgramRun run = boxframe.Wait();
+  EXPECT_EQ(run.status, 128 + SIGINT) << run.err;
+  EXPECT_NE(run.err.find(printer.uri() +
+                         ": stopped waiting for the job to be printed; the job TalvenTest-1 stays "
+                         "at the printer\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_LT(run.seconds, 30.0);
+  EXPECT_EQ(printer.Jobs().size(), 1u);
+}
+
 // ---- cups-pdf:QUEUE against a real scheduler whose queue leads to a driverless printer ----
+
+TEST_F(DriverlessTest, AQueueWhosePrinterIsOutOfPaperKeepsTheJob) {
+  if (!testing::HaveCupsScheduler()) GTEST_SKIP() << "no CUPS scheduler installed";
+  testing::DriverlessPrinter printer("application/pdf", -1, {},
+                                     "echo 'STATE: +media-empty-error' >&2\nsleep 60");
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  testing::PrivateCupsd cupsd;
+  ASSERT_TRUE(cupsd.started()) << cupsd.error();
+  std::string output;
+  ASSERT_EQ(cupsd.Run("lpadmin -p Everywhere -E -v '" + printer.uri() + "' -m everywhere", &output),
+            0)
+      << output;
+  ScopedTempDir dir;
+  const ProgramRun run =
+      RunProgram("BOXFRAME", "", "cups-pdf:Everywhere", dir, kFontMap, cupsd.ClientEnvironment());
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("cups-pdf:Everywhere: Error 27: the printer is out of paper (media-empty"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("the job Everywhere-1 stays in its queue: it prints once the printer is "
+                         "seen to (cancel Everywhere-1 drops it)"),
+            std::string::npos)
+      << run.err;
+  // It is still there.
+  ASSERT_EQ(cupsd.Run("lpstat -o Everywhere", &output), 0) << output;
+  EXPECT_NE(output.find("Everywhere-1"), std::string::npos) << output;
+}
 
 TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) {
   if (!testing::HaveCupsScheduler()) GTEST_SKIP() << "no CUPS scheduler installed";
@@ -329,12 +447,20 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
   EXPECT_NE(output.find("document-format (mimeMediaType) = application/pdf"), std::string::npos)
       << output;
 
-  // A queue that is not there is named at the first statement.
+  // A queue that is not there, and raw PCL to a queue that would drop it, are refused before
+  // the dialogue.
   const ProgramRun missing =
       RunProgram("BOXFRAME", "", "cups-pdf:Nowhere", dir, kFontMap, cupsd.ClientEnvironment());
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("cups-pdf:Nowhere: there is no such queue"), std::string::npos)
-      << missing.err;
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "BOXFRAME: TALVEN_PRINTER=cups-pdf:Nowhere: there is no such queue\n");
+  const ProgramRun raw =
+      RunProgram("BOXFRAME", "", "cups:Everywhere", dir, kFontMap, cupsd.ClientEnvironment());
+  EXPECT_EQ(raw.status, 2);
+  EXPECT_NE(raw.err.find("BOXFRAME: TALVEN_PRINTER=cups:Everywhere: the queue Everywhere is for a "
+                         "driverless printer"),
+            std::string::npos)
+      << raw.err;
+  EXPECT_NE(raw.err.find("use cups-pdf:Everywhere"), std::string::npos) << raw.err;
 }
 
 }  // namespace

@@ -4,9 +4,15 @@
 // a queue that is not found falls back to a search of the network of its own).
 #include "platform/printers/ipp_printer.h"
 
+#include <linux/sockios.h>
+#include <netdb.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -16,6 +22,7 @@
 
 #include "platform/printers/cups_library.h"
 #include "platform/printers/cups_port.h"
+#include "platform/printers/job_follow_up.h"
 #include "platform/printers/pwg_raster.h"
 #include "platform/printers/render_module_loader.h"
 #include "platform/signals/stop_request.h"
@@ -38,6 +45,7 @@ const char* const kWantedAttributes[] = {
     "media-default",
     "printer-is-accepting-jobs",
     "printer-state-message",
+    "printer-make-and-model",
 };
 
 /// What the destination speaks to, and what it sends.
@@ -61,9 +69,10 @@ struct Endpoint {
 /// What went wrong, and the printer error it is at the first statement.
 struct Failure {
   PrinterStatus status = PrinterStatus::kIoError;
-  std::string reason;  ///< in our words
-  std::string words;   ///< the other end's own words, when it gave some
-  bool busy = false;   ///< busy with another job: asking again may work
+  std::string reason;    ///< in our words
+  std::string words;     ///< the other end's own words, when it gave some
+  bool busy = false;     ///< busy with another job: asking again may work
+  bool setting = false;  ///< the setting cannot work (no such queue or path, a password wanted)
 };
 
 // ---- The messages, one for each event, worded for what is at the other end ----
@@ -72,10 +81,51 @@ std::string Who(const Endpoint& endpoint) {
   return endpoint.scheduler ? "the CUPS scheduler at " + endpoint.where : "the printer";
 }
 
-std::string CannotBeReached(const Endpoint& endpoint, int error) {
+std::string CannotBeReached(const Endpoint& endpoint, const std::string& cause) {
   if (endpoint.scheduler) return Who(endpoint) + " cannot be reached";
-  return Who(endpoint) + " cannot be reached (" +
-         std::string(error ? std::strerror(error) : "no connection") + ")";
+  return Who(endpoint) + " cannot be reached (" + cause + ")";
+}
+
+/// Why no connection to `endpoint` could be made, found by trying once more by ourselves:
+/// libcups leaves no trustworthy errno (it closes its sockets after the failure), and a name it
+/// cannot resolve leaves whatever errno was before.
+std::string WhyNoConnection(const Endpoint& endpoint, int wait_ms) {
+  if (!endpoint.host.empty() && endpoint.host.front() == '/') return "no connection";
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* addresses = nullptr;
+  const std::string port = std::to_string(endpoint.port);
+  if (const int error = getaddrinfo(endpoint.host.c_str(), port.c_str(), &hints, &addresses)) {
+    return "the name " + endpoint.host + " is not known: " + gai_strerror(error);
+  }
+  std::string cause = "no connection";
+  for (addrinfo* a = addresses; a != nullptr; a = a->ai_next) {
+    const int fd =
+        socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    int error = connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+    if (error == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, wait_ms) > 0) {
+        socklen_t size = sizeof error;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+      } else {
+        error = ETIMEDOUT;
+      }
+    }
+    close(fd);
+    if (error == 0) {
+      // The printer takes connections: it was the encryption that failed.
+      cause = endpoint.encryption == HTTP_ENCRYPTION_ALWAYS
+                  ? "it takes no TLS connection: try ipp:// in place of ipps://"
+                  : "the connection was closed at once";
+      break;
+    }
+    cause = error == ETIMEDOUT ? "no answer to the connection" : std::strerror(error);
+  }
+  freeaddrinfo(addresses);
+  return cause;
 }
 
 std::string DidNotAnswer(const Endpoint& endpoint, int timeout_ms) {
@@ -120,11 +170,20 @@ class Connection {
   bool Open(const Endpoint& endpoint, Failure* failure) {
     endpoint_ = &endpoint;
     Progress();
-    errno = 0;
+    const auto started = Clock::now();
     http_ = cups_.httpConnect2(endpoint.host.c_str(), endpoint.port, nullptr, AF_UNSPEC,
                                endpoint.encryption, 1, timeout_ms_, nullptr);
     if (http_ == nullptr) {
-      *failure = {PrinterStatus::kTimeout, CannotBeReached(endpoint, errno), "", false};
+      const auto left = std::chrono::milliseconds(timeout_ms_) - (Clock::now() - started);
+      const std::string cause =
+          left.count() <= 0
+              ? "no answer within " + std::to_string(timeout_ms_ / 1000) + " seconds"
+              : WhyNoConnection(
+                    endpoint,
+                    static_cast<int>(std::min<long>(
+                        1000,
+                        std::chrono::duration_cast<std::chrono::milliseconds>(left).count())));
+      *failure = {PrinterStatus::kTimeout, CannotBeReached(endpoint, cause), "", false};
       return false;
     }
     cups_.httpSetTimeout(http_, kWaitSlice, &Connection::KeepWaiting, this);
@@ -155,7 +214,7 @@ class Connection {
       return {
           PrinterStatus::kIoError,
           Who(endpoint) + " asks for a user name and password, which these programs cannot give",
-          words, false};
+          words, false, true};
     }
     std::string why = words.empty() ? cups_.ippErrorString(status) : words;
     while (!why.empty() && why.back() == '.') why.pop_back();
@@ -163,13 +222,23 @@ class Connection {
       return {PrinterStatus::kIoError, Who(endpoint) + " is busy", words, true};
     }
     if (response == nullptr) {
-      // libcups leaves no message when the other end simply closed the connection.
-      if (why.empty() || why == "Success") {
+      // libcups leaves no message when the other end simply closed the connection, or the
+      // status and words of the last request that went well.
+      if (why.empty() || why == "Success" || IsSuccessful(status)) {
+        const int error = http_ != nullptr ? cups_.httpError(http_) : 0;
         return {PrinterStatus::kIoError,
-                "no answer from " + Who(endpoint) + ": the connection was closed", "", false};
+                "no answer from " + Who(endpoint) + ": the connection was closed" +
+                    (error != 0 ? std::string(" (") + std::strerror(error) + ")" : ""),
+                "", false};
       }
       return {PrinterStatus::kIoError, "no answer from " + Who(endpoint) + ": " + why, words,
               false};
+    }
+    if (status == IPP_STATUS_ERROR_NOT_FOUND && !endpoint.scheduler) {
+      return {PrinterStatus::kIoError,
+              "the printer has no print service at " + endpoint.resource +
+                  " (driverless printers have theirs at /ipp/print)",
+              words, false, true};
     }
     return {PrinterStatus::kIoError, Who(endpoint) + " refused: " + why, words, false};
   }
@@ -186,8 +255,13 @@ class Connection {
     }
     const auto now = Clock::now();
     const time_t activity = self->cups_.httpGetActivity(http);
-    if (activity != self->activity_) {
+    // Bytes that left the kernel's queue of the connection were taken by the other end: any of
+    // them is progress, however slowly they go.
+    int queued = -1;
+    if (ioctl(self->cups_.httpGetFd(http), SIOCOUTQ, &queued) != 0) queued = -1;
+    if (activity != self->activity_ || queued != self->queued_) {
       self->activity_ = activity;
+      self->queued_ = queued;
       self->deadline_ = std::max(self->deadline_,
                                  now - kWaitSliceMs + std::chrono::milliseconds(self->timeout_ms_));
     }
@@ -204,6 +278,7 @@ class Connection {
   http_t* http_ = nullptr;
   Clock::time_point deadline_;
   time_t activity_ = -1;
+  int queued_ = -1;  // the bytes in the kernel's send queue when last looked at
   bool stopped_ = false;
   bool timed_out_ = false;
 };
@@ -245,6 +320,7 @@ PrinterFacts FactsOf(const CupsLibrary& cups, ipp_t* response) {
   facts.raster_types = Strings(cups, response, "pwg-raster-document-type-supported");
   facts.media = first("media-default");
   facts.state_message = first("printer-state-message");
+  facts.make_and_model = first("printer-make-and-model");
   ipp_attribute_t* resolutions = cups.ippFindAttribute(
       response, "pwg-raster-document-resolution-supported", IPP_TAG_RESOLUTION);
   for (int i = 0; resolutions != nullptr && i < cups.ippGetCount(resolutions); ++i) {
@@ -313,7 +389,10 @@ bool FindQueue(const CupsLibrary& cups, Connection& connection, const std::strin
     dest.reset(cups.cupsGetNamedDest(connection.http(), nullptr, nullptr));
     if (!dest) {
       *failure = connection.Explain(nullptr);
-      if (failure->status != PrinterStatus::kTimeout) failure->reason = NoSuchQueue("");
+      if (failure->status != PrinterStatus::kTimeout) {
+        failure->reason = NoSuchQueue("");
+        failure->setting = true;
+      }
       return false;
     }
     found->name = dest->name;
@@ -327,6 +406,7 @@ bool FindQueue(const CupsLibrary& cups, Connection& connection, const std::strin
     if (failure->status != PrinterStatus::kTimeout &&
         cups.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
       failure->reason = NoSuchQueue(found->name);
+      failure->setting = true;
     }
     return false;
   }
@@ -379,6 +459,125 @@ bool PrintJob(const CupsLibrary& cups, Connection& connection, const Endpoint& e
   }
   cups.ippDelete(response);
   return accepted;
+}
+
+// ---- Following a job until it is on paper ----
+
+const char* const kJobAttributes[] = {
+    "job-state",
+    "job-state-reasons",
+    "job-state-message",
+    "job-printer-state-message",
+    "job-impressions-completed",
+    "job-media-sheets-completed",
+};
+const char* const kPrinterStateAttributes[] = {
+    "printer-state",
+    "printer-state-reasons",
+    "printer-state-message",
+};
+
+/// How often a job is looked at.
+constexpr std::chrono::milliseconds kLookEvery(250);
+/// How long a wait for a job goes on before the wait notice tells of it: a job printed at once
+/// leaves no line.
+constexpr std::chrono::milliseconds kNoticeAfter(1500);
+/// How long a job may wait without any change in it or its printer before the follow-up gives
+/// up on it (the job stays where it is).
+constexpr std::chrono::minutes kJobQuiet(2);
+
+int EnumOf(const CupsLibrary& cups, ipp_t* response, const char* name) {
+  ipp_attribute_t* attribute = cups.ippFindAttribute(response, name, IPP_TAG_ENUM);
+  return attribute != nullptr ? cups.ippGetInteger(attribute, 0) : 0;
+}
+
+/// One look at job `job_id` and its printer. False with `*failure` when the other end gave no
+/// answer; `*untold` when it keeps no word of the job (it does not follow jobs, or has
+/// forgotten this one): there is then nothing to follow. `*fingerprint` changes whenever the
+/// job or the printer changes in any way.
+bool LookAtJob(const CupsLibrary& cups, Connection& connection, const Endpoint& endpoint,
+               int job_id, JobSnapshot* snapshot, std::string* fingerprint, bool* untold,
+               Failure* failure) {
+  ipp_t* request = NewRequest(cups, IPP_OP_GET_JOB_ATTRIBUTES, endpoint.uri);
+  cups.ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id);
+  cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                     static_cast<int>(std::size(kJobAttributes)), nullptr, kJobAttributes);
+  ipp_t* job = cups.cupsDoRequest(connection.http(), request, endpoint.resource.c_str());
+  if (job == nullptr) {
+    *failure = connection.Explain(nullptr);
+    return false;
+  }
+  connection.Progress();
+  const ipp_status_t status = cups.ippGetStatusCode(job);
+  *untold = !IsSuccessful(status);
+  if (*untold) {
+    cups.ippDelete(job);
+    return true;
+  }
+  const auto first = [&](ipp_t* response, const char* name) {
+    std::vector<std::string> values = Strings(cups, response, name);
+    return values.empty() ? std::string() : values[0];
+  };
+  snapshot->job_state = EnumOf(cups, job, "job-state");
+  snapshot->job_reasons = Strings(cups, job, "job-state-reasons");
+  snapshot->job_message = first(job, "job-printer-state-message");
+  if (snapshot->job_message.empty()) snapshot->job_message = first(job, "job-state-message");
+  for (const char* counter : {"job-impressions-completed", "job-media-sheets-completed"}) {
+    ipp_attribute_t* attribute = cups.ippFindAttribute(job, counter, IPP_TAG_INTEGER);
+    if (attribute != nullptr) *fingerprint += std::to_string(cups.ippGetInteger(attribute, 0));
+    *fingerprint += ',';
+  }
+  cups.ippDelete(job);
+
+  request = NewRequest(cups, IPP_OP_GET_PRINTER_ATTRIBUTES, endpoint.uri);
+  cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                     static_cast<int>(std::size(kPrinterStateAttributes)), nullptr,
+                     kPrinterStateAttributes);
+  ipp_t* printer = cups.cupsDoRequest(connection.http(), request, endpoint.resource.c_str());
+  if (printer == nullptr) {
+    *failure = connection.Explain(nullptr);
+    return false;
+  }
+  connection.Progress();
+  if (IsSuccessful(cups.ippGetStatusCode(printer))) {
+    snapshot->printer_state = EnumOf(cups, printer, "printer-state");
+    snapshot->printer_reasons = Strings(cups, printer, "printer-state-reasons");
+    snapshot->printer_message = first(printer, "printer-state-message");
+  }
+  cups.ippDelete(printer);
+  *fingerprint += std::to_string(snapshot->job_state) + "," + snapshot->job_message + "," +
+                  std::to_string(snapshot->printer_state) + "," + snapshot->printer_message;
+  for (const auto* reasons : {&snapshot->job_reasons, &snapshot->printer_reasons}) {
+    for (const std::string& reason : *reasons) *fingerprint += "," + reason;
+  }
+  return true;
+}
+
+/// "Error 27: " and so on, for a printer error told after the dialogue.
+std::string ErrorNumber(PrinterStatus status) {
+  return "Error " + std::to_string(PrinterErrorNumber(status)) + ": ";
+}
+
+/// Why a queue cannot take what a destination of `kind` sends it, or empty when it can: raw
+/// bytes to a queue that converts documents for a driverless printer are dropped by its filter
+/// ("Unable to add document"), a PDF to a raw queue is printed as its source text.
+std::string WrongQueueKind(Kind kind, const std::string& queue, const PrinterFacts& facts) {
+  std::string model = facts.make_and_model;
+  for (char& c : model) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool raw = model == "local raw printer";
+  const bool driverless = model.find("ipp everywhere") != std::string::npos ||
+                          model.find("driverless") != std::string::npos;
+  if (kind == Kind::kRawQueue && driverless) {
+    return "the queue " + queue + " is for a driverless printer (" + facts.make_and_model +
+           "), which cannot take the DeskJet's PCL as it is: use cups-pdf:" + queue +
+           ", which sends the drawn pages";
+  }
+  if (kind == Kind::kDrawnQueue && raw) {
+    return "the queue " + queue +
+           " is raw: it would print the PDF's source as text; use cups:" + queue +
+           " when it leads to a DeskJet, or a queue with a driver for the printer";
+  }
+  return "";
 }
 
 // ---- The destination ----
@@ -452,10 +651,114 @@ class IppDestination : public JobDestination {
                                 : !facts_.name.empty() ? facts_.name
                                                        : endpoint_.host;
     note(RequestId(printer, job_id));
-    return true;
+    return Follow(job_id, printer + "-" + std::to_string(job_id), note, reason);
+  }
+
+  void SetWaitNotice(terminal::WaitNotice* notice) override { wait_notice_ = notice; }
+
+  /// Asked at start: false with `*failure` when the printer or scheduler answered that the
+  /// setting cannot work; true also when it did not answer (it may be switched on later).
+  bool CheckAtStart(Failure* failure) {
+    if (Ask(failure, false) || !failure->setting) return true;
+    return false;
   }
 
  private:
+  // Follows the accepted job `job` (id `job_id`) until it is on paper: true when it was printed,
+  // is held where it is by a setting (a paused queue), or the wait was stopped (said with
+  // `note`); false with `*reason` when the printer reports it cannot print it. The wait is told
+  // to the wait notice once it takes longer than a moment.
+  bool Follow(int job_id, const std::string& job, const NoteLine& note, std::string* reason) {
+    // A run stopped during its dialogue hands its job over and waits no more.
+    if (job_id <= 0) return true;
+    const bool at_once = signals::StopsAtOnce();
+    if (!signals::LetStopEndWaitsAgain()) return true;
+    const bool queue = kind_ != Kind::kPrinter;
+    const std::string stays =
+        "the job " + job + (queue ? " stays in its queue" : " stays at the printer");
+    std::string shown;  // the notice on show
+    const auto show = [&](const std::string& text) {
+      if (text == shown || wait_notice_ == nullptr) return;
+      if (!shown.empty()) wait_notice_->End();
+      shown = text;
+      if (!shown.empty()) wait_notice_->Begin(shown);
+    };
+    const auto started = Clock::now();
+    auto answered_at = started;
+    auto changed_at = started;
+    std::string last_fingerprint;
+    std::unique_ptr<Connection> connection;
+    bool printed = true;
+    for (;;) {
+      Failure failure;
+      if (!connection) {
+        connection = std::make_unique<Connection>(*cups_, timeout_ms_);
+        if (!connection->Open(endpoint_, &failure)) connection.reset();
+      }
+      JobSnapshot snapshot;
+      std::string fingerprint;
+      bool untold = false;
+      const bool looked =
+          connection != nullptr && LookAtJob(*cups_, *connection, endpoint_, job_id, &snapshot,
+                                             &fingerprint, &untold, &failure);
+      const auto now = Clock::now();
+      if (signals::StopEndsWaits()) break;
+      if (!looked) {
+        connection.reset();
+        if (now - answered_at >= std::chrono::milliseconds(timeout_ms_)) {
+          *reason = ErrorNumber(PrinterStatus::kTimeout) + failure.reason +
+                    " while the job was printed; " + stays + " if the printer still has it";
+          printed = false;
+          break;
+        }
+      } else {
+        answered_at = now;
+        if (untold) break;
+        const JobVerdict verdict = JudgeJob(snapshot);
+        if (verdict.outcome == JobVerdict::Outcome::kPrinted) break;
+        if (verdict.outcome == JobVerdict::Outcome::kHeld) {
+          show("");
+          note(name_ + ": " + verdict.why + "; " + stays + " and prints once it is let go" +
+               (queue ? " (lpstat -o shows it)" : ""));
+          break;
+        }
+        if (verdict.outcome == JobVerdict::Outcome::kFailed) {
+          *reason = ErrorNumber(verdict.status) + verdict.why;
+          if (verdict.stays) {
+            *reason += "; " + stays + ": it prints once the printer is seen to" +
+                       (queue ? " (cancel " + job + " drops it)" : "");
+          }
+          printed = false;
+          break;
+        }
+        if (fingerprint != last_fingerprint) {
+          last_fingerprint = fingerprint;
+          changed_at = now;
+        } else if (now - changed_at >= kJobQuiet) {
+          *reason =
+              ErrorNumber(PrinterStatus::kTimeout) + "the job made no progress for " +
+              std::to_string(std::chrono::duration_cast<std::chrono::minutes>(kJobQuiet).count()) +
+              " minutes (" + verdict.why + "); " + stays;
+          printed = false;
+          break;
+        }
+        if (now - started >= kNoticeAfter) {
+          show(name_ + ": " + verdict.why + " (Ctrl-C stops waiting; " + stays + ")");
+        }
+      }
+      pollfd wake{signals::StopWakeFd(), POLLIN, 0};
+      poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(kLookEvery.count()));
+      if (signals::StopEndsWaits()) break;
+    }
+    show("");
+    if (signals::StopEndsWaits() && printed && reason->empty()) {
+      note(name_ + ": stopped waiting for the job to be printed; " + stays +
+           (queue ? " (lpstat -o shows it, cancel " + job + " drops it)" : ""));
+    }
+    if (at_once) signals::StopAtOnceFromNowOn();
+    return printed;
+  }
+
   // Why a job was not accepted: a raw queue's in the scheduler's own words when it gave some;
   // the drawn pages are not kept.
   std::string Refusal(const Failure& failure) const {
@@ -513,7 +816,8 @@ class IppDestination : public JobDestination {
   }
 
   // Finds the printer or queue and asks what it takes.
-  bool Ask(Failure* failure) {
+  // `draw`: also load what draws the pages (not for the check at start).
+  bool Ask(Failure* failure, bool draw = true) {
     std::string message;
     cups_ = LoadCupsLibrary(&message);
     if (cups_ == nullptr) {
@@ -537,14 +841,20 @@ class IppDestination : public JobDestination {
       failure->reason = DoesNotAcceptJobs(endpoint_, queue_, facts_.state_message);
       return false;
     }
+    if (kind_ != Kind::kPrinter) {
+      failure->reason = WrongQueueKind(kind_, queue_, facts_);
+      failure->setting = !failure->reason.empty();
+      if (failure->setting) return false;
+    }
     if (kind_ == Kind::kRawQueue) {
       format_ = {CUPS_FORMAT_RAW};
       return true;
     }
     if (!ChooseJobFormat(facts_, kind_ == Kind::kDrawnQueue, &format_, &failure->reason)) {
+      failure->setting = true;
       return false;
     }
-    if (format_.mime == kPclFormat) return true;
+    if (format_.mime == kPclFormat || !draw) return true;
     render_ = LoadRenderModule(&failure->reason);
     return render_ != nullptr;
   }
@@ -562,11 +872,38 @@ class IppDestination : public JobDestination {
   std::vector<std::pair<std::string, std::string>> options_;  // a queue's, from lpoptions
   PrinterFacts facts_;
   JobFormat format_;
+  terminal::WaitNotice* wait_notice_ = nullptr;
 };
+
+bool CheckAtStart(IppDestination& destination, std::string* why) {
+  Failure failure;
+  if (destination.CheckAtStart(&failure)) return true;
+  *why = failure.reason;
+  return false;
+}
 
 }  // namespace
 
 bool HaveCups() { return true; }
+
+bool CheckIppPrinterAtStart(const std::string& name, const IppAddress& address, std::string* why,
+                            int wait_ms) {
+  Endpoint endpoint;
+  endpoint.host = address.host;
+  endpoint.port = address.port;
+  endpoint.encryption = address.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
+  endpoint.resource = address.resource;
+  endpoint.uri = address.uri;
+  IppDestination destination(Kind::kPrinter, name, "", std::move(endpoint), "", "",
+                             RenderSettings{}, wait_ms);
+  return CheckAtStart(destination, why);
+}
+
+bool CheckCupsQueueAtStart(const std::string& queue, bool drawn, std::string* why, int wait_ms) {
+  IppDestination destination(drawn ? Kind::kDrawnQueue : Kind::kRawQueue, "", queue, Endpoint{}, "",
+                             "", RenderSettings{}, wait_ms);
+  return CheckAtStart(destination, why);
+}
 
 std::unique_ptr<JobDestination> MakeIppDestination(std::string name, IppAddress address,
                                                    std::string title, RenderSettings settings,

@@ -37,4 +37,19 @@ std::unique_ptr<JobDestination> MakeCupsPdfDestination(std::string queue, std::s
                                                        RenderSettings settings,
                                                        int timeout_ms = kIppTimeoutMs);
 
+/// How long the check at start waits for the printer or scheduler.
+inline constexpr int kStartCheckMs = 2000;
+
+/// The check at start, before the dialogue, of an ipp:// or ipps:// printer (`name` as the user
+/// wrote it) and of a cups: (`drawn` false) or cups-pdf: queue: false with `*why` when the
+/// printer or the scheduler answers that the setting cannot work (no such queue or path, a
+/// user name and password wanted, no format the suite can send, a raw queue for drawn pages or
+/// a driverless queue for raw PCL). A printer or scheduler that does not answer within
+/// `wait_ms`, is busy or does not accept jobs now passes: it may be switched on or let go before
+/// the first printer statement, which then reports it as before.
+bool CheckIppPrinterAtStart(const std::string& name, const IppAddress& address, std::string* why,
+                            int wait_ms = kStartCheckMs);
+bool CheckCupsQueueAtStart(const std::string& queue, bool drawn, std::string* why,
+                           int wait_ms = kStartCheckMs);
+
 }  // namespace talven::printers

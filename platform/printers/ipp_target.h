@@ -31,6 +31,7 @@ struct PrinterFacts {
   std::string media;                      ///< media-default
   bool accepting = true;                  ///< printer-is-accepting-jobs
   std::string state_message;              ///< printer-state-message
+  std::string make_and_model;             ///< printer-make-and-model (a CUPS queue's driver)
 };
 
 inline constexpr const char* kPclFormat = "application/vnd.hp-PCL";

@@ -10,8 +10,11 @@ NoteLine NoteToStandardError(std::string program) {
   };
 }
 
-JobPort::JobPort(std::unique_ptr<JobDestination> destination, NoteLine note)
-    : destination_(std::move(destination)), note_(std::move(note)) {}
+JobPort::JobPort(std::unique_ptr<JobDestination> destination, NoteLine note,
+                 terminal::WaitNotice* wait_notice)
+    : destination_(std::move(destination)), note_(std::move(note)) {
+  destination_->SetWaitNotice(wait_notice);
+}
 
 PortResult JobPort::Write(std::string_view bytes) {
   if (!opened_) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/printer_port.h"
+#include "platform/terminal/wait_notice.h"
 
 namespace talven::printers {
 
@@ -29,6 +30,9 @@ class JobDestination {
   /// Renders and sends `stream` (not empty); false with the cause in `*reason`. Lines for the
   /// user (the job id, unknown fonts, a printer that keeps the job waiting) go to `note`.
   virtual bool Deliver(std::string_view stream, const NoteLine& note, std::string* reason) = 0;
+  /// Where a destination that waits for its job to be printed says what it waits for (null:
+  /// nowhere); must outlive the destination.
+  virtual void SetWaitNotice(terminal::WaitNotice* /*notice*/) {}
 };
 
 /// Collects the run's bytes and hands them to a JobDestination when the program ends,
@@ -37,7 +41,10 @@ class JobDestination {
 /// program that printed nothing sends nothing.
 class JobPort : public PrinterPort {
  public:
-  JobPort(std::unique_ptr<JobDestination> destination, NoteLine note);
+  /// `wait_notice` (may be null, must outlive the port) hears of a wait for the job to be
+  /// printed.
+  JobPort(std::unique_ptr<JobDestination> destination, NoteLine note,
+          terminal::WaitNotice* wait_notice = nullptr);
 
   PortResult Write(std::string_view bytes) override;
   bool Finish(std::string* message) override;

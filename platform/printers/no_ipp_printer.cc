@@ -34,6 +34,12 @@ std::unique_ptr<JobDestination> MakeCupsPdfDestination(std::string, std::string,
   return nullptr;
 }
 
+bool CheckIppPrinterAtStart(const std::string&, const IppAddress&, std::string*, int) {
+  return true;
+}
+
+bool CheckCupsQueueAtStart(const std::string&, bool, std::string*, int) { return true; }
+
 std::unique_ptr<JobDestination> MakeCupsRawDestination(std::string queue, std::string, std::string,
                                                        int) {
   return std::make_unique<NoCupsDestination>(queue.empty() ? "cups: (the default queue)"

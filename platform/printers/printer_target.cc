@@ -86,16 +86,18 @@ bool CheckSocket(const TargetRequest& request, std::string* why) {
 std::unique_ptr<PrinterPort> MakeSocket(const TargetRequest& request, std::string* why) {
   SocketTarget socket_target;
   if (!ParseSocketTarget(request.value, &socket_target, why)) return nullptr;
-  return std::make_unique<SocketPort>(socket_target);
+  return std::make_unique<SocketPort>(socket_target, SocketTiming{}, request.wait_notice);
 }
 
 bool CheckQueue(const TargetRequest& request, std::string* why) {
-  return CheckCupsQueueName(request.argument, why);
+  return CheckCupsQueueName(request.argument, why) &&
+         CheckCupsQueueAtStart(std::string(request.argument),
+                               request.value.compare(0, 9, "cups-pdf:") == 0, why);
 }
 
 std::unique_ptr<PrinterPort> MakeCups(const TargetRequest& request, std::string*) {
   return std::make_unique<CupsPort>(std::string(request.argument), request.job_title,
-                                    MakeCupsQueue());
+                                    MakeCupsQueue(), request.wait_notice);
 }
 
 bool CheckPdf(const TargetRequest& request, std::string* why) {
@@ -133,7 +135,8 @@ std::unique_ptr<PrinterPort> MakeView(const TargetRequest& request, std::string*
 
 bool CheckIpp(const TargetRequest& request, std::string* why) {
   IppAddress address;
-  return ParseIppAddress(request.value, &address, why);
+  return ParseIppAddress(request.value, &address, why) &&
+         CheckIppPrinterAtStart(request.value, address, why);
 }
 
 std::unique_ptr<PrinterPort> MakeIpp(const TargetRequest& request, std::string* why) {
@@ -144,7 +147,7 @@ std::unique_ptr<PrinterPort> MakeIpp(const TargetRequest& request, std::string* 
   }
   return MakeRenderingPort(
       MakeIppDestination(request.value, std::move(address), request.job_title, std::move(settings)),
-      request.job_title);
+      request.job_title, request.wait_notice);
 }
 
 std::unique_ptr<PrinterPort> MakeCupsPdf(const TargetRequest& request, std::string* why) {
@@ -152,7 +155,7 @@ std::unique_ptr<PrinterPort> MakeCupsPdf(const TargetRequest& request, std::stri
   if (!ReadRenderSettings(&settings, why)) return nullptr;
   return MakeRenderingPort(
       MakeCupsPdfDestination(std::string(request.argument), request.job_title, std::move(settings)),
-      request.job_title);
+      request.job_title, request.wait_notice);
 }
 
 // The forms in the order --help and the manual pages list them.
@@ -221,6 +224,10 @@ queue must lead to a printer that understands the DeskJet's PCL.
 It needs the library libcups2 and a CUPS scheduler, local or named by
 .BR CUPS_SERVER .
 A job that CUPS refuses is reported on standard error, with exit status 1.
+A queue that does not exist, or one for a driverless printer (which would
+drop the raw bytes), is refused when the program starts.
+The job is followed until it is printed, as for
+.BR ipp:// .
 )man"},
     {.scheme = "pdf",
      .check = CheckPdf,
@@ -272,7 +279,10 @@ A network printer spoken to over IPP (a driverless printer).
 When it takes the DeskJet's PCL, the bytes go unchanged; otherwise the pages
 are drawn and sent as PDF or PWG raster, whichever it takes.
 One job per run, named after the program; its job id is written on
-standard error.
+standard error, and the program waits until the printer has printed it:
+out of paper is error 27, a jam, an open cover, a cancelled or aborted job
+error 57, each told on standard error with the printer's reason, and the
+job stays at the printer (Ctrl-C stops the wait, not the job).
 )man"},
     // Said with ipp://.
     {.scheme = "ipps",
@@ -292,7 +302,9 @@ standard error.
 A CUPS queue that is given the drawn pages as PDF, for a queue that converts
 PDF for its printer (a queue made with
 .BR "lpadmin \-m everywhere" ,
-for one).
+for one); a raw queue is refused when the program starts.
+The job is followed until it is printed, as for
+.BR ipp:// .
 Soft fonts are drawn as the font map says (see
 .BR TALVEN_FONTS ).
 )man"},

@@ -7,8 +7,10 @@ bool ReadRenderSettings(RenderSettings* settings, std::string* why) {
 }
 
 std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination,
-                                               const std::string& program) {
-  return std::make_unique<JobPort>(std::move(destination), NoteToStandardError(program));
+                                               const std::string& program,
+                                               terminal::WaitNotice* wait_notice) {
+  return std::make_unique<JobPort>(std::move(destination), NoteToStandardError(program),
+                                   wait_notice);
 }
 
 }  // namespace talven::printers

@@ -14,8 +14,10 @@ namespace talven::printers {
 bool ReadRenderSettings(RenderSettings* settings, std::string* why);
 
 /// The port of a printer that takes whole documents: the run's bytes go to `destination` when
-/// the program ends, and its lines for the user to standard error, after the name `program`.
+/// the program ends, and its lines for the user to standard error, after the name `program`;
+/// a wait for the job to be printed is told to `wait_notice` (may be null).
 std::unique_ptr<PrinterPort> MakeRenderingPort(std::unique_ptr<JobDestination> destination,
-                                               const std::string& program);
+                                               const std::string& program,
+                                               terminal::WaitNotice* wait_notice = nullptr);
 
 }  // namespace talven::printers

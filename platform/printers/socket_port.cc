@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "platform/printers/deadline_write.h"
 #include "platform/signals/stop_request.h"
@@ -25,17 +26,30 @@ constexpr const char* kRawPort = "9100";
 
 using Clock = std::chrono::steady_clock;
 
+// What the kernel may hold of the job for the printer: about what a printer's own input buffer
+// holds (the kernel doubles the value it is given), so that a printer that stops reading stops
+// the statement that it did not take, not one some 35 KB later.
+constexpr int kSendBuffer = 8 * 1024;
+// How long a wait at the end goes on before the wait notice tells of it.
+constexpr int kNoticeAfterMs = 1000;
+
 int MillisecondsLeft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// A non-blocking connection to one address, or -1.
-int ConnectTo(const addrinfo& address, Clock::time_point deadline) {
+// A non-blocking connection to one address, or -1 with the errno value of the failure in
+// `*error`.
+int ConnectTo(const addrinfo& address, Clock::time_point deadline, int* error_out) {
   int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                   address.ai_protocol);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    *error_out = errno;
+    return -1;
+  }
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
   if (connect(fd, address.ai_addr, address.ai_addrlen) == 0) return fd;
+  *error_out = errno;
   if (errno == EINPROGRESS) {
     pollfd p[2] = {{fd, POLLOUT, 0}, {signals::StopWakeFd(), POLLIN, 0}};
     int ready;
@@ -50,6 +64,7 @@ int ConnectTo(const addrinfo& address, Clock::time_point deadline) {
     if (ready > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
       return fd;
     }
+    *error_out = ready > 0 ? error : ETIMEDOUT;
   }
   close(fd);
   return -1;
@@ -111,8 +126,8 @@ bool ParseSocketTarget(std::string_view target, SocketTarget* parsed, std::strin
   return true;
 }
 
-SocketPort::SocketPort(SocketTarget target, SocketTiming timing)
-    : target_(std::move(target)), timing_(timing) {}
+SocketPort::SocketPort(SocketTarget target, SocketTiming timing, terminal::WaitNotice* wait_notice)
+    : target_(std::move(target)), timing_(timing), wait_notice_(wait_notice) {}
 
 SocketPort::~SocketPort() {
   if (fd_ >= 0) close(fd_);
@@ -130,14 +145,26 @@ PrinterStatus SocketPort::Connect() {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* addresses = nullptr;
-  if (getaddrinfo(target_.host.c_str(), target_.port.c_str(), &hints, &addresses) != 0) {
-    return PrinterStatus::kTimeout;  // a printer that cannot be found does not answer
+  if (const int error =
+          getaddrinfo(target_.host.c_str(), target_.port.c_str(), &hints, &addresses)) {
+    // A printer that cannot be found does not answer.
+    cause_ = "the printer cannot be reached (the name " + target_.host +
+             " is not known: " + gai_strerror(error) + ")";
+    return PrinterStatus::kTimeout;
   }
+  int error = ETIMEDOUT;
   for (addrinfo* a = addresses; a && fd_ < 0 && MillisecondsLeft(deadline) > 0; a = a->ai_next) {
-    fd_ = ConnectTo(*a, deadline);
+    fd_ = ConnectTo(*a, deadline, &error);
   }
   freeaddrinfo(addresses);
-  if (fd_ < 0) return PrinterStatus::kTimeout;
+  if (fd_ < 0) {
+    cause_ = "the printer cannot be reached (" +
+             (error == ETIMEDOUT
+                  ? "no answer within " + std::to_string(timing_.connect_ms / 1000) + " seconds"
+                  : std::string(std::strerror(error))) +
+             ")";
+    return PrinterStatus::kTimeout;
+  }
   // Bytes the printer does not acknowledge in time break the connection as a time-out.
   unsigned int user_timeout = static_cast<unsigned int>(timing_.stall_ms);
   setsockopt(fd_, IPPROTO_TCP, TCP_USER_TIMEOUT, &user_timeout, sizeof user_timeout);
@@ -182,19 +209,36 @@ PortResult SocketPort::Write(std::string_view bytes) {
 }
 
 bool SocketPort::Finish(std::string* message) {
-  if (fd_ < 0) return true;
+  if (fd_ < 0) {
+    // A printer that could not be reached was an error 24; the line says why.
+    if (cause_.empty()) return true;
+    *message = Name() + ": " + cause_;
+    cause_.clear();
+    return false;
+  }
   shutdown(fd_, SHUT_WR);
   // The printer closes its side once it has the whole job; whatever it sends back is dropped.
-  auto deadline = Clock::now() + std::chrono::milliseconds(timing_.finish_ms);
+  const auto started = Clock::now();
+  auto deadline = started + std::chrono::milliseconds(timing_.finish_ms);
+  const auto notice_at = started + std::chrono::milliseconds(kNoticeAfterMs);
+  bool told = false;
   for (;;) {
     pollfd p{fd_, POLLIN, 0};
-    int ready = poll(&p, 1, MillisecondsLeft(deadline));
+    int wait = MillisecondsLeft(deadline);
+    if (!told && wait_notice_ != nullptr) wait = std::min(wait, MillisecondsLeft(notice_at));
+    int ready = poll(&p, 1, wait);
     if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0 && !told && wait_notice_ != nullptr && Clock::now() < deadline) {
+      told = true;
+      wait_notice_->Begin(Name() + ": waiting for the printer to take the rest of the job");
+      continue;
+    }
     if (ready <= 0) break;
     char buffer[512];
     ssize_t got = read(fd_, buffer, sizeof buffer);
     if (got <= 0 && !(got < 0 && errno == EINTR)) break;
   }
+  if (told) wait_notice_->End();
   int unacknowledged = 0;
   bool lost = !broken_ && ioctl(fd_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0;
   close(fd_);

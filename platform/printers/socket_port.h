@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/printer_port.h"
+#include "platform/terminal/wait_notice.h"
 
 namespace talven::printers {
 
@@ -27,15 +28,18 @@ struct SocketTiming {
 
 /// A printer reached over raw TCP. The connection is made by the first statement; a
 /// connection that is refused or not made in time, and a printer that takes no byte in time,
-/// are 24 (a network printer cannot tell that it is out of paper); a broken connection is 57,
-/// and so is every statement after it. The kernel holds well over a megabyte for a printer
-/// that accepts but does not read: bytes sent but not acknowledged by the printer for
-/// `stall_ms` (SIOCOUTQ) are 24 as well, at the first statement that finds them so. At the end the
-/// sending side is shut down and the port waits, bounded, for the printer to close; bytes the
-/// printer never acknowledged make the end fail with a message.
+/// are 24 (a network printer cannot tell that it is out of paper), and the end names the cause
+/// ("the printer cannot be reached (Connection refused)"); a broken connection is 57, and so is
+/// every statement after it. The kernel holds for the printer about what a printer's input
+/// buffer holds (SO_SNDBUF), so that a printer that stops reading stops the statement it did not
+/// take; bytes sent but not acknowledged by the printer for `stall_ms` (SIOCOUTQ) are 24 as well,
+/// at the first statement that finds them so. At the end the sending side is shut down and the
+/// port waits, bounded, for the printer to close, told to `wait_notice` (may be null) when it
+/// lasts; bytes the printer never acknowledged make the end fail with a message.
 class SocketPort : public PrinterPort {
  public:
-  explicit SocketPort(SocketTarget target, SocketTiming timing = {});
+  explicit SocketPort(SocketTarget target, SocketTiming timing = {},
+                      terminal::WaitNotice* wait_notice = nullptr);
   ~SocketPort() override;
 
   PortResult Write(std::string_view bytes) override;
@@ -48,6 +52,8 @@ class SocketPort : public PrinterPort {
 
   SocketTarget target_;
   SocketTiming timing_;
+  terminal::WaitNotice* wait_notice_;
+  std::string cause_;  // why the connection could not be made
   int fd_ = -1;
   bool broken_ = false;
   size_t sent_ = 0;          // bytes the kernel took so far

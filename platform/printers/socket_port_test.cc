@@ -54,8 +54,37 @@ TEST(SocketPort, NobodyListening) {
   PortResult result = port.Write("AB");
   EXPECT_EQ(result.accepted, 0u);
   EXPECT_EQ(result.status, PrinterStatus::kTimeout);
+  // The end names the cause of the time-out.
   std::string message;
-  EXPECT_TRUE(port.Finish(&message));  // nothing was sent, nothing is lost
+  EXPECT_FALSE(port.Finish(&message));
+  EXPECT_EQ(message, "socket://" + target.host + ":" + target.port +
+                         ": the printer cannot be reached (Connection refused)");
+}
+
+TEST(SocketPort, AnUnknownHostIsNamed) {
+  SocketPort port({"printer.invalid", "9100"}, kQuick);
+  EXPECT_EQ(port.Write("AB").status, PrinterStatus::kTimeout);
+  std::string message;
+  EXPECT_FALSE(port.Finish(&message));
+  EXPECT_EQ(message.rfind("socket://printer.invalid:9100: the printer cannot be reached (the name "
+                          "printer.invalid is not known: ",
+                          0),
+            0u)
+      << message;
+}
+
+TEST(SocketPort, APrinterThatStopsReadingStopsTheStatementItDidNotTake) {
+  // A setup file's worth of bytes to a printer whose small buffer is full: the kernel does not
+  // take it all on the printer's behalf, so the statement itself is the time-out.
+  Listener printer(4, 4096);
+  int connection = -1;
+  std::thread server([&] { connection = printer.Accept(); });
+  SocketPort port(printer.target(), {.connect_ms = 5000, .stall_ms = 300, .finish_ms = 200});
+  const PortResult result = port.Write(std::string(35000, 'x'));
+  server.join();
+  EXPECT_EQ(result.status, PrinterStatus::kTimeout);
+  EXPECT_LT(result.accepted, 35000u);
+  close(connection);
 }
 
 TEST(SocketPort, AConnectionThatIsNeverTaken) {

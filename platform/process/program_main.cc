@@ -217,15 +217,22 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, ProgramBody body)
   // A signal noted after the last wait stops the program all the same.
   if (stop_signal == 0) stop_signal = signals::PendingStopSignal();
   front_end->Finish();
-  wait_notice.SetTarget(nullptr);
+  // The terminal is the shell's again: a wait at the end (for a job to be printed) is told on
+  // standard error.
+  std::unique_ptr<terminal::WaitNotice> end_notice =
+      std::make_unique<NamedWaitNotice>(name, terminal::MakeStandardErrorWaitNotice());
+  wait_notice.SetTarget(end_notice.get());
   // What is left has no wait that polls for a stop: a signal now ends the program on the spot.
   signals::StopAtOnceFromNowOn();
   Tell(name, message);
   std::string port_message;
   bool finished = port->Finish(&port_message);
+  wait_notice.SetTarget(nullptr);
   // Also a job that went well leaves a line: where it went (a queue's request id).
   Tell(name, port_message);
   if (!finished && status == kExitNormal) status = kExitErrorReport;
+  // A stop while the port followed its job to paper.
+  if (stop_signal == 0) stop_signal = signals::PendingStopSignal();
   if (stop_signal != 0) {
     // The parent learns that the program was stopped by the signal, as without a terminal.
     signal(stop_signal, SIG_DFL);

@@ -79,4 +79,12 @@ void SetStopLastResort(void (*last_resort)()) { g_last_resort = last_resort; }
 
 void StopAtOnceFromNowOn() { g_at_once = 1; }
 
+bool StopsAtOnce() { return g_at_once != 0; }
+
+bool LetStopEndWaitsAgain() {
+  if (g_signal != 0) return false;
+  g_at_once = 0;
+  return true;
+}
+
 }  // namespace talven::signals

@@ -41,5 +41,13 @@ void SetStopLastResort(void (*last_resort)());
 /// From now on a stop signal ends the program on the spot: the dialogue is over and what is left
 /// (handing a job to a spooler) has no wait that can be polled.
 void StopAtOnceFromNowOn();
+/// After `StopAtOnceFromNowOn`, lets a wait that can be given up without loss (following a job
+/// that its printer already holds) learn of a stop again: true, and a stop signal is noted once
+/// more (`StopEndsWaits()` true) until `StopAtOnceFromNowOn` is called again; false, and nothing
+/// changes, when a stop signal was noted already (the user asked for no more waiting).
+bool LetStopEndWaitsAgain();
+/// Whether a stop signal now ends the program on the spot (`StopAtOnceFromNowOn` was called
+/// and not undone by `LetStopEndWaitsAgain`).
+bool StopsAtOnce();
 
 }  // namespace talven::signals
