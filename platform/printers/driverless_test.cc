@@ -130,8 +130,9 @@ TEST_F(DriverlessTest, APrinterThatTakesPclGetsEveryProgramsBytesUnchanged) {
       {"VELDRA5", "\n1\n3\n\nABC\n1\n\nQ\n"},
   };
   for (const Case& c : cases) {
-    // A printer of its own: a driverless printer is busy for a while after each job.
-    testing::DriverlessPrinter printer("application/vnd.hp-PCL,application/pdf");
+    // A printer of its own, done with each job at once: the run waits until it is printed.
+    testing::DriverlessPrinter printer("application/vnd.hp-PCL,application/pdf",
+                                       /*print_seconds=*/0);
     ASSERT_TRUE(printer.ready()) << printer.Logs();
     ScopedTempDir file_dir;
     file_dir.WriteFile("FNUM", "\"5\"\r\n\"0\"\r\n");
@@ -161,7 +162,7 @@ TEST_F(DriverlessTest, EachKindOfProgramOnAPdfPrinter) {
       {"FONTPICK", "5\n", ""},
   };
   for (const Case& c : cases) {
-    testing::DriverlessPrinter printer("application/pdf");
+    testing::DriverlessPrinter printer("application/pdf", /*print_seconds=*/0);
     ASSERT_TRUE(printer.ready()) << printer.Logs();
     ScopedTempDir dir;
     dir.WriteFile("FNUM", "\"5\"\r\n\"0\"\r\n");
