@@ -29,7 +29,9 @@ ProgramRun RunProgram(const std::string& program, const std::string& input,
                       const std::string& printer, const ScopedTempDir& dir,
                       const std::string& fonts, const std::string& settings) {
   dir.WriteFile(".stdin", input);
-  const std::string command = "cd '" + dir.path().string() + "' && " + settings +
+  // The paper is letter unless `settings` say otherwise, whatever the machine's /etc/papersize
+  // and locale say.
+  const std::string command = "cd '" + dir.path().string() + "' && PAPERSIZE=letter " + settings +
                               "TALVEN_PRINTER='" + printer + "' TALVEN_FONTS='" + fonts +
                               "' TALVEN_DRIVE_B=. '" TALVEN_BIN_DIR "/" + program +
                               "' < .stdin > .stdout 2> .stderr";

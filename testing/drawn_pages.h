@@ -25,8 +25,9 @@ struct ProgramRun {
 };
 
 /// Runs a built program in `dir` with `input` on standard input and TALVEN_PRINTER=`printer`,
-/// drawing soft fonts with the map `fonts`; `settings` are further shell assignments, each
-/// ending with a blank. Its standard output is left in `dir`'s file .stdout.
+/// drawing soft fonts with the map `fonts`, on letter paper (PAPERSIZE); `settings` are further
+/// shell assignments, each ending with a blank. Its standard output is left in `dir`'s file
+/// .stdout.
 ProgramRun RunProgram(const std::string& program, const std::string& input,
                       const std::string& printer, const ScopedTempDir& dir,
                       const std::string& fonts = kFontMap, const std::string& settings = "");

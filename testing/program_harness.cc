@@ -72,7 +72,8 @@ ExecutableRun RunWithPrinter(const std::string& program, const std::string& prin
                              const std::string& settings) {
   const std::string d = dir.path().string();
   dir.WriteFile(".stdin", input);
-  std::string command = "cd '" + d + "' && " + settings + "TALVEN_DRIVE_B='" + d +
+  // The drawn targets' paper is letter unless `settings` say otherwise.
+  std::string command = "cd '" + d + "' && PAPERSIZE=letter " + settings + "TALVEN_DRIVE_B='" + d +
                         "' TALVEN_PRINTER='" + printer + "' '" TALVEN_BIN_DIR "/'" + program +
                         " < .stdin > .stdout 2> .stderr";
   int raw = std::system(command.c_str());

@@ -11,6 +11,7 @@ namespace talven::printers {
 
 #define TALVEN_CUPS_FUNCTIONS(X) \
   X(cupsAddOption)               \
+  X(cupsArrayFirst)              \
   X(cupsCancelJob2)              \
   X(cupsCreateJob)               \
   X(cupsDoRequest)               \
@@ -34,6 +35,8 @@ namespace talven::printers {
   X(httpAssembleURIf)            \
   X(httpClose)                   \
   X(httpConnect2)                \
+  X(httpCopyCredentials)         \
+  X(httpFreeCredentials)         \
   X(httpGetActivity)             \
   X(httpSetTimeout)              \
   X(ippAddString)                \
@@ -42,6 +45,7 @@ namespace talven::printers {
   X(ippErrorString)              \
   X(ippFindAttribute)            \
   X(ippGetBoolean)               \
+  X(ippGetCollection)            \
   X(ippGetCount)                 \
   X(ippGetInteger)               \
   X(ippGetResolution)            \

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/printers/paper_size.h"
 #include "platform/printers/pwg_raster.h"
 
 namespace talven::printers {
@@ -29,8 +30,10 @@ struct PrinterFacts {
   std::vector<int> raster_dpi;            ///< pwg-raster-document-resolution-supported, square only
   std::vector<std::string> raster_types;  ///< pwg-raster-document-type-supported
   std::string media;                      ///< media-default
-  bool accepting = true;                  ///< printer-is-accepting-jobs
-  std::string state_message;              ///< printer-state-message
+  std::vector<std::string> media_ready;   ///< media-ready: the papers loaded
+  Margins margins;        ///< media-col-default's margins, else the narrowest non-zero supported
+  bool accepting = true;  ///< printer-is-accepting-jobs
+  std::string state_message;  ///< printer-state-message
 };
 
 inline constexpr const char* kPclFormat = "application/vnd.hp-PCL";

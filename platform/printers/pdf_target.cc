@@ -6,6 +6,7 @@
 #include "common/run_error.h"
 #include "platform/files/errno_map.h"
 #include "platform/files/posix_disk_writer.h"
+#include "platform/printers/paper_size.h"
 #include "platform/printers/render_module_loader.h"
 
 namespace talven::printers {
@@ -42,9 +43,12 @@ class PdfDestination : public JobDestination {
 
   bool Deliver(std::string_view stream, const NoteLine& note, std::string* reason) override {
     render::RenderSummary summary;
-    const std::string pdf = render_->render_pdf(stream, render::kLetter, settings_.fonts, &summary);
+    const std::string pdf =
+        render_->render_pdf(stream, PaperOf(settings_.paper.name), settings_.fonts, &summary);
     // The run draws once: its font caches go now, so that leak checkers see a clean exit.
     render_->release_font_caches();
+    if (!settings_.paper.note.empty()) note(Name() + ": " + settings_.paper.note);
+    for (const std::string& line : OutsideNotes(summary, Name())) note(line);
     for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
     if (summary.pages.empty()) {
       note(Name() + ": no page: the stream puts nothing on paper; " + path_ +

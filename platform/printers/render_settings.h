@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/printers/paper_size.h"
 #include "render/font_map.h"
 #include "render/render.h"
 
@@ -13,6 +14,7 @@ namespace talven::printers {
 struct RenderSettings {
   render::FontMap fonts;
   std::string fonts_file;  ///< empty when there is none
+  PaperChoice paper;       ///< the user's paper (paper_size.h)
 };
 
 /// Reads the font map from `talven_fonts` (TALVEN_FONTS) when set, else from

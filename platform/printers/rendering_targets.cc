@@ -5,6 +5,7 @@
 namespace talven::printers {
 
 bool ReadRenderSettings(RenderSettings* settings, std::string* why) {
+  settings->paper = ReadUserPaper();
   return LoadRenderSettings(std::getenv("TALVEN_FONTS"), std::getenv("XDG_CONFIG_HOME"),
                             std::getenv("HOME"), settings, why);
 }
