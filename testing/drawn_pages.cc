@@ -86,7 +86,9 @@ std::vector<PixelPage> DecodeRaster(const std::string& document,
       if (cupsRasterReadPixels(raster, line.data(), header.cupsBytesPerLine) == 0) return {};
       for (int x = 0; x < page.width; ++x) {
         const bool one_bit = header.cupsBitsPerPixel == 1;
-        const bool ink = one_bit ? (line[x / 8] & (0x80 >> (x % 8))) != 0 : line[x] < 128;
+        // A colour pixel's ink is its red, which the suite's grey pages make equal to the rest.
+        const size_t step = header.cupsBitsPerPixel / 8;
+        const bool ink = one_bit ? (line[x / 8] & (0x80 >> (x % 8))) != 0 : line[x * step] < 128;
         page.grey[static_cast<size_t>(y) * page.width + x] = ink ? 0 : 255;
       }
     }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -164,10 +165,20 @@ TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
     ASSERT_TRUE(printer.ready()) << printer.Logs();
     ScopedTempDir dir;
     const std::string uri = scheme + printer.uri().substr(3);
-    const ProgramRun run =
-        RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, "HOME='" + dir.path().string() + "' ");
+    const ProgramRun run = RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap,
+                                      "HOME='" + dir.path().string() + "' XDG_STATE_HOME= ");
     ASSERT_EQ(run.status, 0) << uri << ": " << run.err;
-    EXPECT_EQ(run.err, "request id is TalvenTest-1 (1 file(s))\n");
+    const std::string port = uri.substr(uri.rfind(':') + 1, uri.find("/ipp") - uri.rfind(':') - 1);
+    const std::string kept =
+        dir.path().string() + "/.local/state/talven/printers/127.0.0.1_" + port + ".pem";
+    EXPECT_EQ(run.err, (scheme == "ipps" ? uri +
+                                               ": the printer's certificate was seen for the first "
+                                               "time; it is kept in " +
+                                               kept +
+                                               ", and a printer that shows another one is "
+                                               "refused\n"
+                                         : "") +
+                           "request id is TalvenTest-1 (1 file(s))\n");
     const auto jobs = printer.Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].filename(), "1-mirela.pdf");
@@ -175,6 +186,100 @@ TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
     ASSERT_EQ(pages.size(), 1u);
     ExpectInkAsPreviewDraws(pages[0], fixtures::MirelaStream("12", ""), kMirelaColumns);
   }
+}
+
+TEST_F(DriverlessTest, AnIppsPrinterThatShowsAnotherCertificateIsRefused) {
+  testing::DriverlessPrinter printer("application/pdf", /*print_seconds=*/0);
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  const std::string uri = "ipps" + printer.uri().substr(3);
+  const std::string state = (dir.path() / "state").string();
+  const std::string settings = "XDG_STATE_HOME='" + state + "' ";
+  ProgramRun run = RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, settings);
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Known now: the next job says nothing of it.
+  run = RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, settings);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "request id is TalvenTest-2 (1 file(s))\n");
+  // Another certificate in its place, as another machine on the printer's address would show.
+  std::filesystem::path kept;
+  for (const auto& entry : std::filesystem::directory_iterator(state + "/talven/printers")) {
+    kept = entry.path();
+  }
+  const std::string pem = ReadAll(kept);
+  ASSERT_EQ(pem.substr(0, 27), "-----BEGIN CERTIFICATE-----") << pem;
+  std::string other = pem;
+  other[40] = other[40] == 'A' ? 'B' : 'A';
+  dir.WriteFile("other.pem", other);
+  std::filesystem::rename(dir.path() / "other.pem", kept);
+  run = RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, settings);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(dir.ReadFile(".stdout").find("Error 57"), std::string::npos);
+  EXPECT_NE(
+      run.err.find(uri + ": the printer's certificate is not the one it showed before (kept in " +
+                   kept.string() + ")"),
+      std::string::npos)
+      << run.err;
+  EXPECT_EQ(printer.Jobs().size(), 2u);
+  EXPECT_EQ(ReadAll(kept), other);
+}
+
+TEST_F(DriverlessTest, APrintersPaperIsTheJobsAndItsMarginsAreSaid) {
+  // An A4 printer with half an inch at the top and bottom that takes only colour PWG raster;
+  // the user's paper, letter, is not loaded.
+  ScopedTempDir dir;
+  // An attributes file replaces ippeveprinter's own make and default media, which IPP wants.
+  dir.WriteFile("a4.conf",
+                "ATTR text printer-make-and-model \"Talven A4\"\n"
+                "ATTR keyword media-default iso_a4_210x297mm\n"
+                "ATTR keyword media-ready iso_a4_210x297mm\n"
+                "ATTR keyword media-supported iso_a4_210x297mm,na_letter_8.5x11in\n"
+                "ATTR collection media-col-default {\n"
+                "  MEMBER collection media-size { MEMBER integer x-dimension 21000"
+                " MEMBER integer y-dimension 29700 }\n"
+                "  MEMBER integer media-top-margin 1270\n"
+                "  MEMBER integer media-bottom-margin 1270\n"
+                "  MEMBER integer media-left-margin 318\n"
+                "  MEMBER integer media-right-margin 318\n"
+                "}\n"
+                "ATTR integer media-top-margin-supported 0,1270\n"
+                "ATTR integer media-bottom-margin-supported 0,1270\n"
+                "ATTR integer media-left-margin-supported 0,318\n"
+                "ATTR integer media-right-margin-supported 0,318\n"
+                "ATTR keyword pwg-raster-document-type-supported srgb_8\n"
+                "ATTR resolution pwg-raster-document-resolution-supported 300dpi\n");
+  testing::DriverlessPrinter printer("", -1, {"-a", (dir.path() / "a4.conf").string()});
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  const std::string keys = "9\n2\n5\nA\nB\nC\n\n\n\n\n\n\nD\nE\n\n\n\n\nY\n\n";
+  const ProgramRun run = RunProgram("KOVIN2", keys, printer.uri(), dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto jobs = printer.Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  std::vector<cups_page_header2_t> headers;
+  const auto pages = DecodeRaster(ReadAll(jobs[0]), &headers);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(headers[0].PageSize[0], 595u);  // A4
+  EXPECT_EQ(headers[0].PageSize[1], 841u);
+  EXPECT_STREQ(headers[0].cupsPageSizeName, "iso_a4_210x297mm");
+  EXPECT_EQ(headers[0].cupsColorSpace, CUPS_CSPACE_SRGB);
+  EXPECT_GT(std::count(pages[0].grey.begin(), pages[0].grey.end(), 0), 0);
+  // What the DeskJet loses, as the preview says it, then what the printer's margins lose.
+  const std::string name = printer.uri() + ": page 1";
+  EXPECT_NE(run.err.find(name + ": 1 characters above the printable area, not printed"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(name + ", the printer's margins (top 12.7 mm, bottom 12.7 mm, left 3.1 "
+                                "mm, right 3.1 mm): "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("characters above the printable area, not printed"), std::string::npos);
+  // The job's media is the paper it was drawn on.
+  std::string output;
+  testing::ChildProcess ipptool({"ipptool", "-tv", printer.uri() + "/1", "get-job-attributes.test"},
+                                dir.path() / "job.txt");
+  ipptool.Wait();
+  output = dir.ReadFile("job.txt");
+  EXPECT_NE(output.find("iso_a4_210x297mm"), std::string::npos) << output;
 }
 
 TEST_F(DriverlessTest, RasterOnlyPrinterGetsTheFrameDrawn) {

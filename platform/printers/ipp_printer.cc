@@ -39,6 +39,7 @@ const char* const kWantedAttributes[] = {
     "pwg-raster-document-type-supported",
     "media-default",
     "media-ready",
+    "media-supported",
     "media-col-default",
     "media-top-margin-supported",
     "media-bottom-margin-supported",
@@ -323,6 +324,7 @@ PrinterFacts FactsOf(const CupsLibrary& cups, ipp_t* response) {
   facts.raster_types = Strings(cups, response, "pwg-raster-document-type-supported");
   facts.media = first("media-default");
   facts.media_ready = Strings(cups, response, "media-ready");
+  facts.media_supported = Strings(cups, response, "media-supported");
   facts.margins = MarginsOf(cups, response);
   facts.state_message = first("printer-state-message");
   ipp_attribute_t* resolutions = cups.ippFindAttribute(
@@ -573,12 +575,19 @@ class IppDestination : public JobDestination {
     return true;
   }
 
-  // The job's paper, unless the user's options for the queue name one.
+  // The job's paper, unless the user's options for the queue name one; only a paper the
+  // printer names, as one that it does not know fails the job.
   void AddMedia(const std::string& paper_name) {
     for (const auto& [option, value] : options_) {
       if (option == "media" || option == "PageSize" || option == "media-col") return;
     }
-    options_.emplace_back("media", MediaName(paper_name));
+    const std::string media = MediaName(paper_name);
+    const auto names = [&](const std::vector<std::string>& list) {
+      return std::find(list.begin(), list.end(), media) != list.end();
+    };
+    if (media == facts_.media || names(facts_.media_ready) || names(facts_.media_supported)) {
+      options_.emplace_back("media", media);
+    }
   }
 
   // What falls outside the printable area of the printer's margins, where these are wider than

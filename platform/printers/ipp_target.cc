@@ -86,7 +86,8 @@ bool ChooseJobFormat(const PrinterFacts& facts, bool render, JobFormat* format, 
   }
   const bool black = Has(facts.raster_types, "black_1");
   const bool grey = Has(facts.raster_types, "sgray_8");
-  if (Has(facts.formats, kPwgFormat) && (black || grey) && !facts.raster_dpi.empty()) {
+  const bool colour = Has(facts.raster_types, "srgb_8");
+  if (Has(facts.formats, kPwgFormat) && (black || grey || colour) && !facts.raster_dpi.empty()) {
     std::vector<int> dpi = facts.raster_dpi;
     std::sort(dpi.begin(), dpi.end());
     const auto at_least_300 = std::lower_bound(dpi.begin(), dpi.end(), 300);
@@ -96,14 +97,17 @@ bool ChooseJobFormat(const PrinterFacts& facts, bool render, JobFormat* format, 
              " dpi or finer, more than these programs draw (600 dpi)";
       return false;
     }
-    *format = {kPwgFormat, chosen, black ? PwgType::kBlack1 : PwgType::kGrey8};
+    *format = {kPwgFormat, chosen,
+               black  ? PwgType::kBlack1
+               : grey ? PwgType::kGrey8
+                      : PwgType::kSrgb8};
     return true;
   }
   std::string formats;
   for (const std::string& f : facts.formats) formats += (formats.empty() ? "" : ", ") + f;
   *why = "the printer takes none of the formats these programs send (" +
          std::string(render ? "" : std::string(kPclFormat) + ", ") + kPdfFormat + ", " +
-         kPwgFormat + " in black_1 or sgray_8); it takes " +
+         kPwgFormat + " in black_1, sgray_8 or srgb_8); it takes " +
          (formats.empty() ? std::string("nothing it names") : formats);
   return false;
 }

@@ -31,6 +31,7 @@ struct PrinterFacts {
   std::vector<std::string> raster_types;  ///< pwg-raster-document-type-supported
   std::string media;                      ///< media-default
   std::vector<std::string> media_ready;   ///< media-ready: the papers loaded
+  std::vector<std::string> media_supported;  ///< media-supported
   Margins margins;        ///< media-col-default's margins, else the narrowest non-zero supported
   bool accepting = true;  ///< printer-is-accepting-jobs
   std::string state_message;  ///< printer-state-message
@@ -48,8 +49,9 @@ struct JobFormat {
 };
 
 /// The printer's own language when it takes it (not when `render` is set), else PDF, else PWG
-/// raster, 1-bit before 8-bit grey, at the lowest listed resolution of 300 dpi or more (else the
-/// highest), at most 600 dpi. False with `*why` when the printer takes none of them.
+/// raster, 1-bit before 8-bit grey before 8-bit colour (sRGB), at the lowest listed resolution of
+/// 300 dpi or more (else the highest), at most 600 dpi. False with `*why` when the printer takes
+/// none of them.
 bool ChooseJobFormat(const PrinterFacts& facts, bool render, JobFormat* format, std::string* why);
 
 /// Whether the printer's default media is A4 (else the pages are US letter).
