@@ -10,6 +10,17 @@ bool Has(const std::vector<std::string>& list, std::string_view value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+constexpr const char* kCupsBackendOptions =
+    "compression, contimeout, encryption, snmp, version, waitjob, waitprinter";
+
+bool IsCupsBackendOption(std::string_view name) {
+  for (std::string_view known :
+       {"compression", "contimeout", "encryption", "snmp", "version", "waitjob", "waitprinter"}) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* error) {
@@ -23,6 +34,25 @@ bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* e
   } else {
     *error = "an IPP printer is written ipp://HOST[:PORT]/PATH or ipps://HOST[:PORT]/PATH";
     return false;
+  }
+  // The options of a device URI as CUPS writes it ("?waitjob=false&contimeout=30"): those of
+  // CUPS's own ipp backend are taken and have no effect here; any other is refused.
+  const size_t query = rest.find('?');
+  if (query != std::string_view::npos) {
+    std::string_view options = rest.substr(query + 1);
+    rest = rest.substr(0, query);
+    while (!options.empty()) {
+      const size_t end = options.find_first_of("&+");
+      const std::string_view option = options.substr(0, end);
+      const std::string_view name = option.substr(0, option.find('='));
+      if (!IsCupsBackendOption(name)) {
+        *error = "the address's option " + std::string(option) +
+                 " is not one CUPS's ipp backend takes (" + kCupsBackendOptions + ")";
+        return false;
+      }
+      address.ignored_options.emplace_back(name);
+      options = end == std::string_view::npos ? "" : options.substr(end + 1);
+    }
   }
   const size_t slash = rest.find('/');
   std::string_view authority = rest.substr(0, slash);

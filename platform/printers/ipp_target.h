@@ -11,13 +11,16 @@ namespace talven::printers {
 
 /// A printer spoken to over IPP: "ipp://HOST[:PORT]/PATH", or "ipps://..." over TLS; the port
 /// 631 when none is given, the path "/ipp/print" (IPP Everywhere's) when none is given; an IPv6
-/// address goes in brackets.
+/// address goes in brackets. The options of CUPS's ipp backend after a '?' (compression,
+/// contimeout, encryption, snmp, version, waitjob, waitprinter, joined by '&'), as `lpinfo -v`
+/// and `lpstat -v` write device URIs, are taken and ignored; any other option is refused.
 struct IppAddress {
   bool tls = false;
   std::string host;
   int port = 631;
   std::string resource;
-  std::string uri;  ///< the printer's URI in requests
+  std::string uri;                           ///< the printer's URI in requests
+  std::vector<std::string> ignored_options;  ///< CUPS's backend options the address carried
 };
 
 /// Reads an ipp:// or ipps:// target; false with `*error` saying why when it is not one.

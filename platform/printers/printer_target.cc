@@ -206,7 +206,16 @@ A job that CUPS refuses is reported on standard error, with exit status 1.
 .BI pdf: FILE
 The run's printer output drawn as a PDF document, the pages that
 .BR talven\-preview (1)
-would draw; the file is replaced only when it is complete.
+would draw, on the paper that
+.B PAPERSIZE
+names (else the file
+.B PAPERCONF
+names or
+.IR /etc/papersize ,
+else the locale's
+.BR LC_PAPER ;
+letter or A4); the file is replaced only when it is complete.
+What falls outside the DeskJet's printable area is said on standard error.
 Soft fonts are drawn as the font map says (see
 .BR TALVEN_FONTS ).
 )man"},
@@ -222,7 +231,19 @@ Soft fonts are drawn as the font map says (see
 .BI ipp:// HOST\fR[\fB:\fIPORT\fR]\fB/\fIPATH\fR,\fP " " ipps:// ...
 A network printer spoken to over IPP (a driverless printer).
 When it takes the DeskJet's PCL, the bytes go unchanged; otherwise the pages
-are drawn and sent as PDF or PWG raster, whichever it takes.
+are drawn and sent as PDF or PWG raster, whichever it takes, on the paper
+it has loaded or its default, and what falls outside its margins is said on
+standard error.
+The options of CUPS's ipp backend after
+.B ?
+(as in
+.BR "lpinfo \-v" )
+are taken and ignored.
+Over
+.B ipps://
+the printer's certificate is trusted on first use and kept in
+.IR $XDG_STATE_HOME/talven/printers/ ;
+a printer that shows another one later is refused.
 One job per run, named after the program; its job id is written on
 standard error.
 )man"},

@@ -52,6 +52,9 @@ TEST(IppAddressTest, Forms) {
        "ipps://10.0.0.5:8443/ipp/print/2"},
       {"ipp://[::1]:8000/x", false, "::1", 8000, "ipp://[::1]:8000/x"},
       {"ipp://deskjet", false, "deskjet", 631, "ipp://deskjet:631/ipp/print"},
+      {"ipp://deskjet/ipp/print?waitjob=false&contimeout=30", false, "deskjet", 631,
+       "ipp://deskjet:631/ipp/print"},
+      {"ipps://10.0.0.5?snmp=false", true, "10.0.0.5", 631, "ipps://10.0.0.5:631/ipp/print"},
   };
   for (const Case& c : cases) {
     IppAddress address;
@@ -63,7 +66,8 @@ TEST(IppAddressTest, Forms) {
     EXPECT_EQ(address.uri, c.uri) << c.target;
   }
   for (const char* bad : {"ipp://", "ipp://:631/x", "ipp://h:0/x", "ipp://h:70000/x", "ipp://h:/x",
-                          "ipp://[::1/x", "ipp://h/a b", "ipp://h/x?y", "ipp://h:12a/x"}) {
+                          "ipp://[::1/x", "ipp://h/a b", "ipp://h/x?y",
+                          "ipp://h/x?waitjob=false&copies=2", "ipp://h:12a/x", "ipp://h/x#y"}) {
     IppAddress address;
     std::string error;
     EXPECT_FALSE(ParseIppAddress(bad, &address, &error)) << bad;
