@@ -13,6 +13,7 @@ namespace talven::printers {
   X(cupsAddOption)               \
   X(cupsArrayFirst)              \
   X(cupsCancelJob2)              \
+  X(cupsConnectDest)             \
   X(cupsCreateJob)               \
   X(cupsDoRequest)               \
   X(cupsEncodeOptions2)          \
@@ -20,6 +21,7 @@ namespace talven::printers {
   X(cupsFinishDocument)          \
   X(cupsFreeDests)               \
   X(cupsFreeOptions)             \
+  X(cupsGetDestWithURI)          \
   X(cupsGetNamedDest)            \
   X(cupsGetOption)               \
   X(cupsGetResponse)             \

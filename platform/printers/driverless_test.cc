@@ -188,6 +188,33 @@ TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
   }
 }
 
+TEST_F(DriverlessTest, APrinterNamedByItsDnsSdServiceIsLookedUp) {
+  // The names lpinfo -v writes for the printer's service, found through the private Avahi.
+  testing::DriverlessPrinter printer("application/pdf", /*print_seconds=*/0);
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  const std::string settings = "XDG_STATE_HOME='" + dir.path().string() + "' ";
+  int job = 0;
+  for (const char* target :
+       {"ipp://TalvenTest._ipp._tcp.local/", "dnssd://TalvenTest._ipp._tcp.local/?uuid=1-2-3",
+        "ipps://TalvenTest._ipps._tcp.local/?waitjob=false"}) {
+    const ProgramRun run = RunProgram("BOXFRAME", "", target, dir, kFontMap, settings);
+    ASSERT_EQ(run.status, 0) << target << ": " << run.err;
+    ++job;
+    EXPECT_NE(run.err.find("request id is TalvenTest-" + std::to_string(job) + " (1 file(s))"),
+              std::string::npos)
+        << target << ": " << run.err;
+  }
+  EXPECT_EQ(printer.Jobs().size(), 3u);
+  const ProgramRun missing =
+      RunProgram("BOXFRAME", "", "ipp://Nobody._ipp._tcp.local/", dir, kFontMap, settings);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(dir.ReadFile(".stdout").find("Error 24"), std::string::npos);
+  EXPECT_NE(missing.err.find("the printer's DNS-SD service Nobody._ipp._tcp.local was not found"),
+            std::string::npos)
+      << missing.err;
+}
+
 TEST_F(DriverlessTest, AnIppsPrinterThatShowsAnotherCertificateIsRefused) {
   testing::DriverlessPrinter printer("application/pdf", /*print_seconds=*/0);
   ASSERT_TRUE(printer.ready()) << printer.Logs();

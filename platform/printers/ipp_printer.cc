@@ -155,6 +155,41 @@ bool TrustPrinterCertificate(const CupsLibrary& cups, http_t* http, const Endpoi
   return false;
 }
 
+// ---- A printer named by its DNS-SD service ----
+
+/// The printer's address found from its DNS-SD service (`address.service_uri`) through libcups
+/// and Avahi, within `timeout_ms`; the host, port, path and URI of `*endpoint` set from it.
+bool ResolveService(const CupsLibrary& cups, const IppAddress& address, int timeout_ms,
+                    Endpoint* endpoint, Failure* failure) {
+  std::string resolved;
+  cups_dest_t* dest = cups.cupsGetDestWithURI(nullptr, address.service_uri.c_str());
+  if (dest != nullptr) {
+    // The look-up puts the service's address in the destination's device-uri, and then
+    // connects to it: that connection is not the one the requests use.
+    char resource[1024];
+    http_t* http = cups.cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, timeout_ms, nullptr, resource,
+                                        sizeof resource, nullptr, nullptr);
+    if (http != nullptr) cups.httpClose(http);
+    const char* uri = cups.cupsGetOption("device-uri", dest->num_options, dest->options);
+    if (uri != nullptr && address.service_uri != uri) resolved = uri;
+    cups.cupsFreeDests(1, dest);
+  }
+  IppAddress found;
+  std::string why;
+  if (resolved.empty() || !ParseIppAddress(resolved, &found, &why) || !found.service_uri.empty()) {
+    *failure = {PrinterStatus::kTimeout,
+                "the printer's DNS-SD service " + address.host + " was not found (" +
+                    std::to_string(timeout_ms / 1000) + " seconds)",
+                "", false};
+    return false;
+  }
+  endpoint->host = found.host;
+  endpoint->port = found.port;
+  endpoint->resource = found.resource;
+  endpoint->uri = found.uri;
+  return true;
+}
+
 // ---- One connection ----
 
 /// One connection with its deadline: every wait gives up once `timeout_ms` pass without
@@ -480,6 +515,9 @@ class IppDestination : public JobDestination {
 
   std::string Name() const override { return name_; }
 
+  /// The printer's address as the user wrote it: a DNS-SD service is looked up from it.
+  void SetAddress(IppAddress address) { address_ = std::move(address); }
+
   PrinterStatus Open(std::string* reason) override {
     // A raw queue is looked up when its job is sent.
     if (kind_ == Kind::kRawQueue) return PrinterStatus::kOk;
@@ -624,6 +662,10 @@ class IppDestination : public JobDestination {
     }
     const CupsLibrary& cups = *cups_;
     if (kind_ != Kind::kPrinter) endpoint_ = SchedulerEndpoint(cups, server_);
+    if (!address_.service_uri.empty() && endpoint_.host == address_.host &&
+        !ResolveService(cups, address_, timeout_ms_, &endpoint_, failure)) {
+      return false;
+    }
     Connection connection(cups, timeout_ms_);
     if (!connection.Open(endpoint_, failure)) return false;
     trust_note_ = connection.trust_note();
@@ -665,6 +707,7 @@ class IppDestination : public JobDestination {
   std::vector<std::pair<std::string, std::string>> options_;  // a queue's, from lpoptions
   PrinterFacts facts_;
   JobFormat format_;
+  IppAddress address_;      // a printer's, as the user wrote it
   std::string trust_note_;  // said with the job: a certificate seen for the first time
 };
 
@@ -682,8 +725,11 @@ std::unique_ptr<JobDestination> MakeIppDestination(std::string name, IppAddress 
   endpoint.check_certificate = address.tls;
   endpoint.resource = address.resource;
   endpoint.uri = address.uri;
-  return std::make_unique<IppDestination>(Kind::kPrinter, std::move(name), "", std::move(endpoint),
-                                          "", std::move(title), std::move(settings), timeout_ms);
+  auto destination =
+      std::make_unique<IppDestination>(Kind::kPrinter, std::move(name), "", std::move(endpoint), "",
+                                       std::move(title), std::move(settings), timeout_ms);
+  destination->SetAddress(std::move(address));
+  return destination;
 }
 
 std::unique_ptr<JobDestination> MakeCupsPdfDestination(std::string queue, std::string title,

@@ -11,11 +11,11 @@ bool Has(const std::vector<std::string>& list, std::string_view value) {
 }
 
 constexpr const char* kCupsBackendOptions =
-    "compression, contimeout, encryption, snmp, version, waitjob, waitprinter";
+    "compression, contimeout, encryption, snmp, uuid, version, waitjob, waitprinter";
 
 bool IsCupsBackendOption(std::string_view name) {
-  for (std::string_view known :
-       {"compression", "contimeout", "encryption", "snmp", "version", "waitjob", "waitprinter"}) {
+  for (std::string_view known : {"compression", "contimeout", "encryption", "snmp", "uuid",
+                                 "version", "waitjob", "waitprinter"}) {
     if (name == known) return true;
   }
   return false;
@@ -31,12 +31,22 @@ bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* e
   } else if (target.substr(0, 7) == "ipps://") {
     address.tls = true;
     rest = target.substr(7);
+  } else if (target.substr(0, 8) == "dnssd://") {
+    rest = target.substr(8);
+    const std::string_view host = rest.substr(0, rest.find_first_of("/?"));
+    address.tls = host.find("._ipps._tcp.") != std::string_view::npos;
+    if (!address.tls && host.find("._ipp._tcp.") == std::string_view::npos) {
+      *error =
+          "a dnssd:// printer is a service of the type _ipp or _ipps: "
+          "dnssd://NAME._ipp._tcp.local/";
+      return false;
+    }
   } else {
     *error = "an IPP printer is written ipp://HOST[:PORT]/PATH or ipps://HOST[:PORT]/PATH";
     return false;
   }
   // The options of a device URI as CUPS writes it ("?waitjob=false&contimeout=30"): those of
-  // CUPS's own ipp backend are taken and have no effect here; any other is refused.
+  // CUPS's own ipp and dnssd backends are taken and have no effect here; any other is refused.
   const size_t query = rest.find('?');
   if (query != std::string_view::npos) {
     std::string_view options = rest.substr(query + 1);
@@ -96,6 +106,15 @@ bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* e
       return false;
     }
     address.port = value;
+  }
+  for (const char* type : {"._ipp._tcp.", "._ipps._tcp."}) {
+    const size_t at = address.host.find(type);
+    if (at == std::string::npos || at == 0) continue;
+    if (!port.empty()) {
+      *error = "a printer's DNS-SD service has no port";
+      return false;
+    }
+    address.service_uri = std::string(address.tls ? "ipps://" : "ipp://") + address.host + "/";
   }
   const bool ipv6 = address.host.find(':') != std::string::npos;
   address.uri = std::string(address.tls ? "ipps://" : "ipp://") +

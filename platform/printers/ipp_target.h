@@ -12,8 +12,8 @@ namespace talven::printers {
 /// A printer spoken to over IPP: "ipp://HOST[:PORT]/PATH", or "ipps://..." over TLS; the port
 /// 631 when none is given, the path "/ipp/print" (IPP Everywhere's) when none is given; an IPv6
 /// address goes in brackets. The options of CUPS's ipp backend after a '?' (compression,
-/// contimeout, encryption, snmp, version, waitjob, waitprinter, joined by '&'), as `lpinfo -v`
-/// and `lpstat -v` write device URIs, are taken and ignored; any other option is refused.
+/// contimeout, encryption, snmp, uuid, version, waitjob, waitprinter, joined by '&'), as `lpinfo
+/// -v` and `lpstat -v` write device URIs, are taken and ignored; any other option is refused.
 struct IppAddress {
   bool tls = false;
   std::string host;
@@ -21,9 +21,13 @@ struct IppAddress {
   std::string resource;
   std::string uri;                           ///< the printer's URI in requests
   std::vector<std::string> ignored_options;  ///< CUPS's backend options the address carried
+  /// For a host that is a DNS-SD service ("NAME._ipp._tcp.local", NAME percent-encoded): the
+  /// address as written, to look the service up; empty for a host name or address.
+  std::string service_uri;
 };
 
-/// Reads an ipp:// or ipps:// target; false with `*error` saying why when it is not one.
+/// Reads an ipp:// or ipps:// target, or a dnssd:// one (a DNS-SD service of type _ipp or
+/// _ipps, as CUPS's device URIs write it); false with `*error` saying why when it is not one.
 bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* error);
 
 /// What a printer says of itself that decides how a job is sent.

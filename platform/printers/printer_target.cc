@@ -230,6 +230,14 @@ Soft fonts are drawn as the font map says (see
      .manual = R"man(.TP
 .BI ipp:// HOST\fR[\fB:\fIPORT\fR]\fB/\fIPATH\fR,\fP " " ipps:// ...
 A network printer spoken to over IPP (a driverless printer).
+.I HOST
+may be the printer's DNS-SD service, as
+.B "lpinfo \-v"
+writes it
+.RB ( ipps://PDF%20Printer._ipps._tcp.local/ ,
+or
+.BR dnssd://PDF%20Printer._ipp._tcp.local/ ),
+looked up at the first printer statement.
 When it takes the DeskJet's PCL, the bytes go unchanged; otherwise the pages
 are drawn and sent as PDF or PWG raster, whichever it takes, on the paper
 it has loaded or its default, and what falls outside its margins is said on
@@ -253,6 +261,12 @@ standard error.
      .check = CheckIpp,
      .make = MakeIpp,
      .usage = "ipps://HOST[:PORT]/PATH"},
+    // A printer's DNS-SD service as CUPS's device URIs name it; said with ipp://.
+    {.scheme = "dnssd",
+     .needs_cups = true,
+     .check = CheckIpp,
+     .make = MakeIpp,
+     .usage = "dnssd://SERVICE._ipp._tcp.local/"},
     {.scheme = "cups-pdf",
      .needs_cups = true,
      .check = CheckQueue,
