@@ -18,6 +18,7 @@ namespace talven::printers {
   X(cupsDoRequest)               \
   X(cupsEncodeOptions2)          \
   X(cupsEncryption)              \
+  X(cupsEnumDests)               \
   X(cupsFinishDocument)          \
   X(cupsFreeDests)               \
   X(cupsFreeOptions)             \
@@ -46,15 +47,18 @@ namespace talven::printers {
   X(ippDelete)                   \
   X(ippErrorString)              \
   X(ippFindAttribute)            \
+  X(ippFirstAttribute)           \
   X(ippGetBoolean)               \
   X(ippGetCollection)            \
   X(ippGetCount)                 \
   X(ippGetInteger)               \
+  X(ippGetName)                  \
   X(ippGetResolution)            \
   X(ippGetStatusCode)            \
   X(ippGetString)                \
   X(ippLength)                   \
   X(ippNewRequest)               \
+  X(ippNextAttribute)            \
   X(ippPort)
 
 /// The functions, each member named as the function it points to.

@@ -552,6 +552,56 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
       << missing.err;
 }
 
+// ---- talven-printers ----
+
+TEST_F(DriverlessTest, TheListOfPrintersGivesEachOnesSettingAndWhetherItTakesPcl) {
+  if (!testing::HaveCupsScheduler()) GTEST_SKIP() << "no CUPS scheduler installed";
+  testing::DriverlessPrinter printer("application/pdf,application/vnd.hp-PCL",
+                                     /*print_seconds=*/0);
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  testing::PrivateCupsd cupsd;
+  ASSERT_TRUE(cupsd.started()) << cupsd.error();
+  std::string output;
+  ASSERT_TRUE(cupsd.AddRawQueue("RawDJ", "socket://127.0.0.1:9", &output)) << output;
+  ASSERT_EQ(cupsd.Run("lpadmin -p Everywhere -E -v '" + printer.uri() + "' -m everywhere", &output),
+            0)
+      << output;
+  ASSERT_EQ(cupsd.Run("lpadmin -d RawDJ", &output), 0) << output;
+  ScopedTempDir dir;
+  const testing::ExecutableRun run =
+      testing::RunWithPrinter("talven-printers --wait 3", "", "", dir, cupsd.ShellSettings());
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The columns line up under their heading.
+  const std::string heading = run.out.substr(0, run.out.find('\n'));
+  EXPECT_EQ(heading.find("TALVEN_PRINTER "), 0u) << run.out;
+  EXPECT_EQ(heading.find("PCL  PRINTER"),
+            run.out.find("yes  CUPS queue RawDJ") - run.out.find("\ncups:RawDJ") - 1)
+      << run.out;
+  for (const char* line :
+       {"\ncups:RawDJ  ", "  yes  CUPS queue RawDJ (raw: the bytes go unchanged), the default",
+        "\ncups-pdf:Everywhere  ", "  no   CUPS queue Everywhere (",
+        "\nipps://TalvenTest._ipps._tcp.local/  ", "  yes  network printer TalvenTest ("}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  // The value it lists prints there.
+  const ProgramRun job = RunProgram("VELDRA3", "12\n", "ipps://TalvenTest._ipps._tcp.local/", dir,
+                                    kFontMap, "XDG_STATE_HOME='" + dir.path().string() + "' ");
+  EXPECT_EQ(job.status, 0) << job.err;
+
+  // Without a scheduler, the network alone, and the scheduler named.
+  cupsd.Stop();
+  const testing::ExecutableRun alone =
+      testing::RunWithPrinter("talven-printers --wait 2", "", "", dir, cupsd.ShellSettings());
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_NE(alone.err.find("talven-printers: the CUPS scheduler at " + cupsd.socket_path() +
+                           " cannot be reached: no queues listed"),
+            std::string::npos)
+      << alone.err;
+  EXPECT_NE(alone.out.find("\nipps://TalvenTest._ipps._tcp.local/"), std::string::npos)
+      << alone.out;
+  EXPECT_EQ(alone.out.find("cups:"), std::string::npos) << alone.out;
+}
+
 }  // namespace
 }  // namespace talven::printers
 

@@ -16,6 +16,7 @@
 
 #include "platform/printers/cups_library.h"
 #include "platform/printers/cups_port.h"
+#include "platform/printers/dnssd_service.h"
 #include "platform/printers/paper_size.h"
 #include "platform/printers/pwg_raster.h"
 #include "platform/printers/render_module_loader.h"
@@ -162,18 +163,7 @@ bool TrustPrinterCertificate(const CupsLibrary& cups, http_t* http, const Endpoi
 bool ResolveService(const CupsLibrary& cups, const IppAddress& address, int timeout_ms,
                     Endpoint* endpoint, Failure* failure) {
   std::string resolved;
-  cups_dest_t* dest = cups.cupsGetDestWithURI(nullptr, address.service_uri.c_str());
-  if (dest != nullptr) {
-    // The look-up puts the service's address in the destination's device-uri, and then
-    // connects to it: that connection is not the one the requests use.
-    char resource[1024];
-    http_t* http = cups.cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, timeout_ms, nullptr, resource,
-                                        sizeof resource, nullptr, nullptr);
-    if (http != nullptr) cups.httpClose(http);
-    const char* uri = cups.cupsGetOption("device-uri", dest->num_options, dest->options);
-    if (uri != nullptr && address.service_uri != uri) resolved = uri;
-    cups.cupsFreeDests(1, dest);
-  }
+  ResolveDnsSdService(cups, address.service_uri, timeout_ms, &resolved);
   IppAddress found;
   std::string why;
   if (resolved.empty() || !ParseIppAddress(resolved, &found, &why) || !found.service_uri.empty()) {
