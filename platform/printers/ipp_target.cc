@@ -161,6 +161,4 @@ bool ChooseJobFormat(const PrinterFacts& facts, bool render, JobFormat* format, 
   return false;
 }
 
-bool IsA4(const std::string& media) { return media.rfind("iso_a4_", 0) == 0; }
-
 }  // namespace talven::printers

@@ -61,7 +61,4 @@ struct JobFormat {
 /// none of them.
 bool ChooseJobFormat(const PrinterFacts& facts, bool render, JobFormat* format, std::string* why);
 
-/// Whether the printer's default media is A4 (else the pages are US letter).
-bool IsA4(const std::string& media);
-
 }  // namespace talven::printers
