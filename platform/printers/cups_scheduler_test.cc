@@ -208,6 +208,28 @@ TEST_F(CupsSchedulerTest, AStoppedSchedulerIsGivenUpAfterTenSeconds) {
   EXPECT_LT(waited, std::chrono::seconds(30));  // generous: a loaded machine
 }
 
+// A queue whose driver keeps margins (CUPS's sample DeskJet driver: half an inch at the top and
+// bottom, a quarter at the sides) says what of the drawn pages they cut, after what the
+// DeskJet's own area loses.
+TEST_F(CupsSchedulerTest, AQueuesImageableAreaIsSaidForTheDrawnPages) {
+  Admin("lpadmin -p Margins -E -v '" + printer_.device_uri() +
+        "' -m drv:///sample.drv/deskjet.ppd -o PageSize=Letter");
+  const ProgramInput kovin{"KOVIN2", "9\n2\n5\nA\nB\nC\n\n\n\n\n\n\nD\nE\n\n\n\n\nY\n\n", {}};
+  ExecutableRun run = Print("cups-pdf:Margins", kovin);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = "cups-pdf:Margins: page 1";
+  const size_t deskjet = run.err.find(page + ": 1 characters above the printable area");
+  const size_t margins =
+      run.err.find(page +
+                   ", the printer's margins (top 12.7 mm, bottom 12.7 mm, left 6.35 mm, "
+                   "right 6.35 mm): 3 characters above");
+  EXPECT_NE(deskjet, std::string::npos) << run.err;
+  ASSERT_NE(margins, std::string::npos) << run.err;
+  EXPECT_LT(deskjet, margins) << run.err;
+  EXPECT_NE(run.err.find("above the printable area, not printed", margins), std::string::npos)
+      << run.err;
+}
+
 // Without a scheduler: the message says so, where the scheduler was looked for.
 TEST(CupsWithoutScheduler, TheSchedulerCannotBeReached) {
   if (!HaveCups()) GTEST_SKIP() << "built without CUPS";

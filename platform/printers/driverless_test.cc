@@ -295,8 +295,8 @@ TEST_F(DriverlessTest, APrintersPaperIsTheJobsAndItsMarginsAreSaid) {
   EXPECT_NE(run.err.find(name + ": 1 characters above the printable area, not printed"),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find(name + ", the printer's margins (top 12.7 mm, bottom 12.7 mm, left 3.1 "
-                                "mm, right 3.1 mm): "),
+  EXPECT_NE(run.err.find(name + ", the printer's margins (top 12.7 mm, bottom 12.7 mm, left "
+                                "3.18 mm, right 3.18 mm): "),
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("characters above the printable area, not printed"), std::string::npos);

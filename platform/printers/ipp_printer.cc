@@ -632,7 +632,11 @@ class IppDestination : public JobDestination {
       if (summary.pages[i].outside == drawn.pages[i].outside) summary.pages[i].outside.clear();
     }
     const auto mm = [](int hundredths) {
-      return std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10);
+      std::string text = std::to_string(hundredths / 100) + "." +
+                         std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10);
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+      return text;
     };
     const Margins& m = facts_.margins;
     const std::string area = "the printer's margins (top " + mm(std::max(m.top, 0)) +
