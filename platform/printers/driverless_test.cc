@@ -61,8 +61,9 @@ class TypedRun {
     const std::string path = TALVEN_BIN_DIR "/" + program;
     const std::string where = dir.path().string();
     const std::string error = (dir.path() / ".stderr").string();
+    // Letter paper, whatever the machine's /etc/papersize and locale say, as RunProgram has it.
     std::vector<std::string> variables = {"TALVEN_PRINTER=" + printer, "TALVEN_FONTS=" + kFontMap,
-                                          "TALVEN_DRIVE_B=."};
+                                          "TALVEN_DRIVE_B=.", "PAPERSIZE=letter"};
     for (char** variable = environ; *variable != nullptr; ++variable) {
       variables.emplace_back(*variable);
     }
