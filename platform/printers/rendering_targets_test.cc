@@ -362,6 +362,19 @@ TEST(PdfFileTest, TheUsersPaperAndWhatFallsOutsideThePrintableArea) {
       RunProgram("BOXFRAME", "", "pdf:frame.pdf", dir, kFontMap, "PAPERSIZE= PAPERCONF=papersize ");
   ASSERT_EQ(system.status, 0) << system.err;
   EXPECT_EQ(Rasterise(dir.path() / "frame.pdf").at(0).height, 3508);
+  // Else the locale's paper: A4 in Germany; the C locale says none, which is letter.
+  const std::string locale_build = "localedef -i de_DE -f UTF-8 '" +
+                                   (dir.path() / "de_DE.UTF-8").string() + "' > /dev/null 2>&1";
+  if (std::system(locale_build.c_str()) == 0) {
+    for (const auto& [locale, height] : {std::pair{"de_DE.UTF-8", 3508}, {"C.UTF-8", 3300}}) {
+      const ProgramRun run = RunProgram(
+          "BOXFRAME", "", "pdf:frame.pdf", dir, kFontMap,
+          "PAPERSIZE= PAPERCONF=/no/such/file LOCPATH=. LC_ALL= LC_PAPER=" + std::string(locale) +
+              " ");
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(Rasterise(dir.path() / "frame.pdf").at(0).height, height) << locale;
+    }
+  }
   const ProgramRun legal =
       RunProgram("BOXFRAME", "", "pdf:frame.pdf", dir, kFontMap, "PAPERSIZE=legal ");
   ASSERT_EQ(legal.status, 0) << legal.err;
