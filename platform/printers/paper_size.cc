@@ -53,29 +53,30 @@ bool IsMediaOf(const std::string& media, const std::string& name) {
 }
 
 // The locale's paper (LC_PAPER, as the environment sets it) in millimetres; zero for the C and
-// POSIX locales, whose paper is nobody's choice.
+// POSIX locales, whose paper is nobody's choice. The category is set from the environment for
+// the reading and put back as it was (read at the start, before any other thread runs; unlike
+// newlocale, setlocale keeps nothing of LOCPATH once it returns).
 std::pair<int, int> LocalePaperMm() {
-  locale_t locale = newlocale(LC_PAPER_MASK, "", nullptr);
-  if (locale == nullptr) return {0, 0};
+  const char* current = setlocale(LC_PAPER, nullptr);
+  const std::string saved = current ? current : "C";
   std::pair<int, int> mm{0, 0};
-  const char* name = nullptr;
-#ifdef _NL_LOCALE_NAME
-  name = nl_langinfo_l(_NL_LOCALE_NAME(LC_PAPER), locale);
-#endif
-  const std::string locale_name = name ? name : "";
-  const bool neutral = locale_name.empty() || locale_name == "C" || locale_name == "POSIX" ||
-                       HasPrefix(locale_name, "C.");
-  if (!neutral) {
-    // glibc gives these two numbers in the place of the text's pointer.
-    union {
-      const char* text;
-      unsigned int number;
-    } width{}, height{};
-    width.text = nl_langinfo_l(_NL_PAPER_WIDTH, locale);
-    height.text = nl_langinfo_l(_NL_PAPER_HEIGHT, locale);
-    mm = {static_cast<int>(width.number), static_cast<int>(height.number)};
+  if (setlocale(LC_PAPER, "") != nullptr) {
+    const char* name = nl_langinfo(_NL_LOCALE_NAME(LC_PAPER));
+    const std::string locale_name = name ? name : "";
+    const bool neutral = locale_name.empty() || locale_name == "C" || locale_name == "POSIX" ||
+                         HasPrefix(locale_name, "C.");
+    if (!neutral) {
+      // glibc gives these two numbers in the place of the text's pointer.
+      union {
+        const char* text;
+        unsigned int number;
+      } width{}, height{};
+      width.text = nl_langinfo(_NL_PAPER_WIDTH);
+      height.text = nl_langinfo(_NL_PAPER_HEIGHT);
+      mm = {static_cast<int>(width.number), static_cast<int>(height.number)};
+    }
   }
-  freelocale(locale);
+  setlocale(LC_PAPER, saved.c_str());
   return mm;
 }
 
