@@ -1,7 +1,7 @@
 # Install rules (GNUInstallDirs): `cmake --install BUILD [--prefix DIR]`, DESTDIR=... as usual, and
 # the Debian package of cmake/Packaging.cmake, which is built from these same rules.
 #
-#   bin/                     the ten programs and the two tools
+#   bin/                     the ten programs and the three tools
 #   share/man/man1, man7     the manual pages (cmake/Manual.cmake)
 #   share/talven/            data the programs read at run time: whatever data/ holds but the map
 #   /etc/xdg/talven/         the example font map, found there when the user has none of their
@@ -14,7 +14,7 @@ include(GNUInstallDirs)
 # Each deliverable once: the install rules, the manual pages and the version tests all use it.
 set(TALVEN_INSTALLED_PROGRAMS
     VELDRA5 VELDRA1 KOVIN2 TARRIN SETUP MIRELA MIRELO VELDRA3 BOXFRAME FONTPICK)
-set(TALVEN_INSTALLED_TOOLS talven-preview talven-dir)
+set(TALVEN_INSTALLED_TOOLS talven-preview talven-dir talven-printers)
 
 install(TARGETS ${TALVEN_INSTALLED_PROGRAMS} ${TALVEN_INSTALLED_TOOLS}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,6 +1,8 @@
 #include "render/task_pool.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <utility>
@@ -8,7 +10,18 @@
 namespace talven::render {
 
 TaskPool::TaskPool(int threads) {
+  // The workers take no signal sent to the process (a stop, a resize): those go to the thread
+  // that made the pool, whose handlers and held signals decide what happens to its files. Only
+  // the faults a worker itself causes still reach it.
+  sigset_t all;
+  sigfillset(&all);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+    sigdelset(&all, fault);
+  }
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
   for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 TaskPool::~TaskPool() {

@@ -27,7 +27,7 @@ installed_checks() {
 
   local program
   for program in VELDRA5 VELDRA1 KOVIN2 TARRIN SETUP MIRELA MIRELO VELDRA3 BOXFRAME FONTPICK \
-    talven-preview talven-dir; do
+    talven-preview talven-dir talven-printers; do
     [[ $("${env[@]}" sh -c "command -v $program") == "/usr/bin/$program" ]] ||
       fail "$program is not installed in /usr/bin"
     [[ $("${env[@]}" "$program" --version | head -n 1) == "$program (TALVEN VOLUME 1) $version" ]] ||

@@ -27,7 +27,10 @@ ProgramRun RunProgram(const std::string& program, const std::string& input,
                       const std::string& printer, const ScopedTempDir& dir,
                       const std::string& fonts, const Environment& settings,
                       const std::vector<std::string>& wrapper) {
-  Launch launch{.program = program, .directory = dir.path(), .environment = settings};
+  // The paper is letter unless `settings` say otherwise, whatever the machine's /etc/papersize
+  // and locale say.
+  Launch launch{.program = program, .directory = dir.path(), .environment = {"PAPERSIZE=letter"}};
+  launch.environment.insert(launch.environment.end(), settings.begin(), settings.end());
   launch.environment.insert(
       launch.environment.end(),
       {"TALVEN_PRINTER=" + printer, "TALVEN_FONTS=" + fonts, "TALVEN_DRIVE_B=."});
@@ -81,7 +84,9 @@ std::vector<PixelPage> DecodeRaster(const std::string& document,
       if (cupsRasterReadPixels(raster, line.data(), header.cupsBytesPerLine) == 0) return {};
       for (int x = 0; x < page.width; ++x) {
         const bool one_bit = header.cupsBitsPerPixel == 1;
-        const bool ink = one_bit ? (line[x / 8] & (0x80 >> (x % 8))) != 0 : line[x] < 128;
+        // A colour pixel's ink is its red, which the suite's grey pages make equal to the rest.
+        const size_t step = header.cupsBitsPerPixel / 8;
+        const bool ink = one_bit ? (line[x / 8] & (0x80 >> (x % 8))) != 0 : line[x * step] < 128;
         page.grey[static_cast<size_t>(y) * page.width + x] = ink ? 0 : 255;
       }
     }

@@ -27,8 +27,9 @@ struct ProgramRun {
 };
 
 /// Runs a built program in `dir` with `input` on standard input and TALVEN_PRINTER=`printer`,
-/// drawing soft fonts with the map `fonts`; `settings` are set in its environment besides, and
-/// `wrapper` is a command that runs it (such as `timeout`).
+/// drawing soft fonts with the map `fonts`, on letter paper (PAPERSIZE); `settings` are set in
+/// its environment besides (and may name another paper), and `wrapper` is a command that runs it
+/// (such as `timeout`).
 ProgramRun RunProgram(const std::string& program, const std::string& input,
                       const std::string& printer, const ScopedTempDir& dir,
                       const std::string& fonts = kFontMap, const Environment& settings = {},

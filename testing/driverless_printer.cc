@@ -147,7 +147,8 @@ DriverlessPrinter::DriverlessPrinter(const std::string& formats, int print_secon
   }
   const std::string port = std::to_string(FreeLoopbackPort());
   std::vector<std::string> argv = {"ippeveprinter",           "-p", port, "-d",
-                                   (dir_ / "spool").string(), "-k", "-f", formats};
+                                   (dir_ / "spool").string(), "-k"};
+  if (!formats.empty()) argv.insert(argv.end(), {"-f", formats});
   if (print_seconds >= 0 || !print_script.empty()) {
     // The printing is a command that only waits, or the caller's.
     const auto command = dir_ / "print";

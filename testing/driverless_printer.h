@@ -38,7 +38,8 @@ class ChildProcess {
 };
 
 /// A real driverless printer: ippeveprinter with its own system D-Bus and Avahi daemon, on a
-/// free port of 127.0.0.1, taking the MIME types `formats` (comma-separated) and keeping every
+/// free port of 127.0.0.1, taking the MIME types `formats` (comma-separated; empty: those
+/// ippeveprinter takes by itself or an attributes file, -a, names) and keeping every
 /// job it receives as a file in its spool folder. Everything is stopped by process id when it
 /// goes. Only inside the private network. It prints a job for about 5 seconds, during which it
 /// refuses others as busy; with `print_seconds` set, for that long. `options` are further

@@ -77,7 +77,9 @@ ExecutableRun RunWithPrinter(const std::string& program, const std::string& prin
   words >> launch.program;
   for (std::string word; words >> word;) launch.arguments.push_back(word);
   launch.directory = dir.path();
-  launch.environment = environment;
+  // The drawn targets' paper is letter unless `environment` says otherwise.
+  launch.environment = {"PAPERSIZE=letter"};
+  launch.environment.insert(launch.environment.end(), environment.begin(), environment.end());
   launch.environment.push_back("TALVEN_DRIVE_B=" + dir.path().string());
   launch.environment.push_back("TALVEN_PRINTER=" + printer);
   return RunProgram(launch, input);

@@ -110,9 +110,10 @@ class ProgramHarness {
 };
 
 /// Runs bin/`program` (a name, optionally followed by arguments, separated by blanks) of the
-/// build folder in `dir` (which also stands for drive B:) with `input` on standard input and
-/// TALVEN_PRINTER set to `printer`, `environment` set besides. Catches standard output and
-/// error; `printed` stays empty (the printer is wherever `printer` says).
+/// build folder in `dir` (which also stands for drive B:) with `input` on standard input,
+/// TALVEN_PRINTER set to `printer` and PAPERSIZE to letter, `environment` set besides (it may
+/// name another paper). Catches standard output and error; `printed` stays empty (the printer is
+/// wherever `printer` says).
 ExecutableRun RunWithPrinter(const std::string& program, const std::string& printer,
                              std::string_view input, const ScopedTempDir& dir,
                              const Environment& environment = {});

@@ -21,9 +21,11 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"VELDRA5", true},   {"VELDRA1", true},   {"KOVIN2", false},         {"TARRIN", false},
-    {"SETUP", true},     {"MIRELA", false},   {"MIRELO", false},         {"VELDRA3", false},
-    {"BOXFRAME", false}, {"FONTPICK", false}, {"talven-preview", false}, {"talven-dir", true},
+    {"VELDRA5", true},          {"VELDRA1", true},         {"KOVIN2", false},
+    {"TARRIN", false},          {"SETUP", true},           {"MIRELA", false},
+    {"MIRELO", false},          {"VELDRA3", false},        {"BOXFRAME", false},
+    {"FONTPICK", false},        {"talven-preview", false}, {"talven-dir", true},
+    {"talven-printers", false},
 };
 
 std::string TryHelp(const std::string& name) {
@@ -44,7 +46,7 @@ TEST(CommandLine, HelpFitsAndSaysWhereToReport) {
     }
     EXPECT_TRUE(help.out.starts_with("Usage: " + program.name)) << help.out;
     EXPECT_NE(help.out.find("\nReport problems to <"), std::string::npos) << program.name;
-    if (program.name != "talven-dir") {  // the one that draws no fonts
+    if (program.name != "talven-dir" && program.name != "talven-printers") {  // they draw none
       EXPECT_NE(help.out.find("font ID"), std::string::npos) << program.name;
       EXPECT_NE(help.out.find("TALVEN_FONTS"), std::string::npos) << program.name;
     }

@@ -11,14 +11,18 @@ namespace talven::printers {
 
 #define TALVEN_CUPS_FUNCTIONS(X) \
   X(cupsAddOption)               \
+  X(cupsArrayFirst)              \
   X(cupsCancelJob2)              \
+  X(cupsConnectDest)             \
   X(cupsCreateJob)               \
   X(cupsDoRequest)               \
   X(cupsEncodeOptions2)          \
   X(cupsEncryption)              \
+  X(cupsEnumDests)               \
   X(cupsFinishDocument)          \
   X(cupsFreeDests)               \
   X(cupsFreeOptions)             \
+  X(cupsGetDestWithURI)          \
   X(cupsGetNamedDest)            \
   X(cupsGetOption)               \
   X(cupsGetResponse)             \
@@ -35,6 +39,8 @@ namespace talven::printers {
   X(httpClose)                   \
   X(httpConnect2)                \
   X(httpError)                   \
+  X(httpCopyCredentials)         \
+  X(httpFreeCredentials)         \
   X(httpGetActivity)             \
   X(httpGetFd)                   \
   X(httpSetTimeout)              \
@@ -44,14 +50,18 @@ namespace talven::printers {
   X(ippDelete)                   \
   X(ippErrorString)              \
   X(ippFindAttribute)            \
+  X(ippFirstAttribute)           \
   X(ippGetBoolean)               \
+  X(ippGetCollection)            \
   X(ippGetCount)                 \
   X(ippGetInteger)               \
+  X(ippGetName)                  \
   X(ippGetResolution)            \
   X(ippGetStatusCode)            \
   X(ippGetString)                \
   X(ippLength)                   \
   X(ippNewRequest)               \
+  X(ippNextAttribute)            \
   X(ippPort)
 
 /// The functions, each member named as the function it points to.

@@ -1,6 +1,7 @@
 // The cups: printer against a real CUPS scheduler of the test's own, with raw queues whose
 // device is a recording network printer.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,10 +13,12 @@
 #include "testing/loopback_listener.h"
 #include "testing/private_cupsd.h"
 #include "testing/program_harness.h"
+#include "testing/program_launcher.h"
 
 namespace talven::printers {
 namespace {
 
+using testing::Environment;
 using testing::ExecutableRun;
 using testing::PrivateCupsd;
 using testing::RecordingPrinter;
@@ -232,6 +235,39 @@ TEST_F(CupsSchedulerTest, AStoppedSchedulerIsGivenUpAfterTenSeconds) {
                 cupsd_->socket_path() + " did not answer within 10 s\n");
   EXPECT_GE(waited, std::chrono::milliseconds(9900));
   EXPECT_LT(waited, std::chrono::seconds(30));  // generous: a loaded machine
+}
+
+// A queue whose driver keeps margins (CUPS's sample DeskJet driver: half an inch at the top and
+// bottom, a quarter at the sides) says what of the drawn pages they cut, after what the
+// DeskJet's own area loses.
+TEST_F(CupsSchedulerTest, AQueuesImageableAreaIsSaidForTheDrawnPages) {
+  Admin("lpadmin -p Margins -E -v '" + printer_.device_uri() +
+        "' -m drv:///sample.drv/deskjet.ppd -o PageSize=Letter");
+  // The notes come before the job is sent; the sample driver's queue here has no printer that
+  // prints it, so the run is stopped (Ctrl-C) once it waits for the job to be printed.
+  Environment environment = cupsd_->ClientEnvironment();
+  environment.insert(environment.end(), {"PAPERSIZE=letter", "TALVEN_PRINTER=cups-pdf:Margins",
+                                         "TALVEN_DRIVE_B=" + dir_.path().string()});
+  testing::StartedProgram program(
+      {.program = "KOVIN2", .directory = dir_.path(), .environment = environment});
+  ASSERT_TRUE(program.started()) << program.error();
+  program.Type("9\n2\n5\nA\nB\nC\n\n\n\n\n\n\nD\nE\n\n\n\n\nY\n\n");
+  ASSERT_TRUE(program.WaitForError("waiting for the printer to print the job")) << program.err();
+  program.Signal(SIGINT);
+  program.Wait();
+  ExecutableRun run;
+  run.err = program.err();
+  const std::string page = "cups-pdf:Margins: page 1";
+  const size_t deskjet = run.err.find(page + ": 1 characters above the printable area");
+  const size_t margins =
+      run.err.find(page +
+                   ", the printer's margins (top 12.7 mm, bottom 12.7 mm, left 6.35 mm, "
+                   "right 6.35 mm): 3 characters above");
+  EXPECT_NE(deskjet, std::string::npos) << run.err;
+  ASSERT_NE(margins, std::string::npos) << run.err;
+  EXPECT_LT(deskjet, margins) << run.err;
+  EXPECT_NE(run.err.find("above the printable area, not printed", margins), std::string::npos)
+      << run.err;
 }
 
 // Without a scheduler: the message says so, where the scheduler was looked for.

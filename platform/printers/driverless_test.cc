@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -50,7 +51,7 @@ class TypedRun : public testing::StartedProgram {
       : StartedProgram({.program = program,
                         .directory = dir.path(),
                         .environment = {"TALVEN_PRINTER=" + printer, "TALVEN_FONTS=" + kFontMap,
-                                        "TALVEN_DRIVE_B=."}}),
+                                        "TALVEN_DRIVE_B=.", "PAPERSIZE=letter"}}),
         start_(std::chrono::steady_clock::now()) {}
 
   /// What the run did once the program has ended (its input is closed first).
@@ -81,11 +82,21 @@ TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
     ASSERT_TRUE(printer.ready()) << printer.Logs();
     ScopedTempDir dir;
     const std::string uri = scheme + printer.uri().substr(3);
-    const ProgramRun run =
-        RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, {"HOME=" + dir.path().string()});
+    const ProgramRun run = RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap,
+                                      {"HOME=" + dir.path().string(), "XDG_STATE_HOME="});
     ASSERT_EQ(run.status, 0) << uri << ": " << run.err;
+    const std::string port = uri.substr(uri.rfind(':') + 1, uri.find("/ipp") - uri.rfind(':') - 1);
+    const std::string kept =
+        dir.path().string() + "/.local/state/talven/printers/127.0.0.1_" + port + ".pem";
     // The printer takes 5 seconds to print: the run waits for it and says so.
-    EXPECT_EQ(run.err, "MIRELA: request id is TalvenTest-1 (1 file(s))\nMIRELA: " + uri +
+    EXPECT_EQ(run.err, (scheme == "ipps" ? "MIRELA: " + uri +
+                                               ": the printer's certificate was seen for the first "
+                                               "time; it is kept in " +
+                                               kept +
+                                               ", and a printer that shows another one is "
+                                               "refused\n"
+                                         : "") +
+                           "MIRELA: request id is TalvenTest-1 (1 file(s))\nMIRELA: " + uri +
                            ": waiting for the printer to print the job (Ctrl-C stops waiting; the "
                            "job TalvenTest-1 stays at the printer)\n");
     const auto jobs = printer.Jobs();
@@ -95,6 +106,130 @@ TEST_F(DriverlessTest, PdfOnlyPrinterGetsTheRulerDrawn) {
     ASSERT_EQ(pages.size(), 1u);
     ExpectInkAsPreviewDraws(pages[0], fixtures::MirelaStream("12", ""), kMirelaColumns);
   }
+}
+
+TEST_F(DriverlessTest, APrinterNamedByItsDnsSdServiceIsLookedUp) {
+  // The names lpinfo -v writes for the printer's service, found through the private Avahi.
+  testing::DriverlessPrinter printer("application/pdf", /*print_seconds=*/0);
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  const testing::Environment settings = {"XDG_STATE_HOME=" + dir.path().string()};
+  int job = 0;
+  for (const char* target :
+       {"ipp://TalvenTest._ipp._tcp.local/", "dnssd://TalvenTest._ipp._tcp.local/?uuid=1-2-3",
+        "ipps://TalvenTest._ipps._tcp.local/?waitjob=false"}) {
+    const ProgramRun run = RunProgram("BOXFRAME", "", target, dir, kFontMap, settings);
+    ASSERT_EQ(run.status, 0) << target << ": " << run.err;
+    ++job;
+    EXPECT_NE(run.err.find("request id is TalvenTest-" + std::to_string(job) + " (1 file(s))"),
+              std::string::npos)
+        << target << ": " << run.err;
+  }
+  EXPECT_EQ(printer.Jobs().size(), 3u);
+  const ProgramRun missing =
+      RunProgram("BOXFRAME", "", "ipp://Nobody._ipp._tcp.local/", dir, kFontMap, settings);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("Error 24"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.err.find("the printer's DNS-SD service Nobody._ipp._tcp.local was not found"),
+            std::string::npos)
+      << missing.err;
+}
+
+TEST_F(DriverlessTest, AnIppsPrinterThatShowsAnotherCertificateIsRefused) {
+  testing::DriverlessPrinter printer("application/pdf", /*print_seconds=*/0);
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  ScopedTempDir dir;
+  const std::string uri = "ipps" + printer.uri().substr(3);
+  const std::string state = (dir.path() / "state").string();
+  const testing::Environment settings = {"XDG_STATE_HOME=" + state};
+  ProgramRun run = RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, settings);
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Known now: the next job says nothing of it.
+  run = RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, settings);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("MIRELA: request id is TalvenTest-2 (1 file(s))\n"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("certificate"), std::string::npos) << run.err;
+  // Another certificate in its place, as another machine on the printer's address would show.
+  std::filesystem::path kept;
+  for (const auto& entry : std::filesystem::directory_iterator(state + "/talven/printers")) {
+    kept = entry.path();
+  }
+  const std::string pem = ReadAll(kept);
+  ASSERT_EQ(pem.substr(0, 27), "-----BEGIN CERTIFICATE-----") << pem;
+  std::string other = pem;
+  other[40] = other[40] == 'A' ? 'B' : 'A';
+  dir.WriteFile("other.pem", other);
+  std::filesystem::rename(dir.path() / "other.pem", kept);
+  run = RunProgram("MIRELA", "12\n\n", uri, dir, kFontMap, settings);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Error 57"), std::string::npos) << run.out;
+  EXPECT_NE(
+      run.err.find(uri + ": the printer's certificate is not the one it showed before (kept in " +
+                   kept.string() + ")"),
+      std::string::npos)
+      << run.err;
+  EXPECT_EQ(printer.Jobs().size(), 2u);
+  EXPECT_EQ(ReadAll(kept), other);
+}
+
+TEST_F(DriverlessTest, APrintersPaperIsTheJobsAndItsMarginsAreSaid) {
+  // An A4 printer with half an inch at the top and bottom that takes only colour PWG raster;
+  // the user's paper, letter, is not loaded.
+  ScopedTempDir dir;
+  // An attributes file replaces ippeveprinter's own make and default media, which IPP wants.
+  dir.WriteFile("a4.conf",
+                "ATTR text printer-make-and-model \"Talven A4\"\n"
+                "ATTR keyword media-default iso_a4_210x297mm\n"
+                "ATTR keyword media-ready iso_a4_210x297mm\n"
+                "ATTR keyword media-supported iso_a4_210x297mm,na_letter_8.5x11in\n"
+                "ATTR collection media-col-default {\n"
+                "  MEMBER collection media-size { MEMBER integer x-dimension 21000"
+                " MEMBER integer y-dimension 29700 }\n"
+                "  MEMBER integer media-top-margin 1270\n"
+                "  MEMBER integer media-bottom-margin 1270\n"
+                "  MEMBER integer media-left-margin 318\n"
+                "  MEMBER integer media-right-margin 318\n"
+                "}\n"
+                "ATTR integer media-top-margin-supported 0,1270\n"
+                "ATTR integer media-bottom-margin-supported 0,1270\n"
+                "ATTR integer media-left-margin-supported 0,318\n"
+                "ATTR integer media-right-margin-supported 0,318\n"
+                "ATTR keyword pwg-raster-document-type-supported srgb_8\n"
+                "ATTR resolution pwg-raster-document-resolution-supported 300dpi\n");
+  testing::DriverlessPrinter printer("", -1, {"-a", (dir.path() / "a4.conf").string()});
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  const std::string keys = "9\n2\n5\nA\nB\nC\n\n\n\n\n\n\nD\nE\n\n\n\n\nY\n\n";
+  const ProgramRun run = RunProgram("KOVIN2", keys, printer.uri(), dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto jobs = printer.Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  std::vector<cups_page_header2_t> headers;
+  const auto pages = DecodeRaster(ReadAll(jobs[0]), &headers);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(headers[0].PageSize[0], 595u);  // A4
+  EXPECT_EQ(headers[0].PageSize[1], 841u);
+  EXPECT_STREQ(headers[0].cupsPageSizeName, "iso_a4_210x297mm");
+  EXPECT_EQ(headers[0].cupsColorSpace, CUPS_CSPACE_SRGB);
+  EXPECT_GT(std::count(pages[0].grey.begin(), pages[0].grey.end(), 0), 0);
+  // What the DeskJet loses, as the preview says it, then what the printer's margins lose.
+  const std::string name = printer.uri() + ": page 1";
+  EXPECT_NE(run.err.find(name + ": 3 characters cut at the top edge of the printable area, partly "
+                                "printed"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(name + ", the printer's margins (top 12.7 mm, bottom 12.7 mm, left "
+                                "3.18 mm, right 3.18 mm): "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("characters above the printable area, not printed"), std::string::npos);
+  // The job's media is the paper it was drawn on.
+  std::string output;
+  testing::ChildProcess ipptool({"ipptool", "-tv", printer.uri() + "/1", "get-job-attributes.test"},
+                                dir.path() / "job.txt");
+  ipptool.Wait();
+  output = dir.ReadFile("job.txt");
+  EXPECT_NE(output.find("iso_a4_210x297mm"), std::string::npos) << output;
 }
 
 TEST_F(DriverlessTest, RasterOnlyPrinterGetsTheFrameDrawn) {
@@ -462,6 +597,56 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
             std::string::npos)
       << raw.err;
   EXPECT_NE(raw.err.find("use cups-pdf:Everywhere"), std::string::npos) << raw.err;
+}
+
+// ---- talven-printers ----
+
+TEST_F(DriverlessTest, TheListOfPrintersGivesEachOnesSettingAndWhetherItTakesPcl) {
+  if (!testing::HaveCupsScheduler()) GTEST_SKIP() << "no CUPS scheduler installed";
+  testing::DriverlessPrinter printer("application/pdf,application/vnd.hp-PCL",
+                                     /*print_seconds=*/0);
+  ASSERT_TRUE(printer.ready()) << printer.Logs();
+  testing::PrivateCupsd cupsd;
+  ASSERT_TRUE(cupsd.started()) << cupsd.error();
+  std::string output;
+  ASSERT_TRUE(cupsd.AddRawQueue("RawDJ", "socket://127.0.0.1:9", &output)) << output;
+  ASSERT_EQ(cupsd.Run("lpadmin -p Everywhere -E -v '" + printer.uri() + "' -m everywhere", &output),
+            0)
+      << output;
+  ASSERT_EQ(cupsd.Run("lpadmin -d RawDJ", &output), 0) << output;
+  ScopedTempDir dir;
+  const testing::ExecutableRun run =
+      testing::RunWithPrinter("talven-printers --wait 3", "", "", dir, cupsd.ClientEnvironment());
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The columns line up under their heading.
+  const std::string heading = run.out.substr(0, run.out.find('\n'));
+  EXPECT_EQ(heading.find("TALVEN_PRINTER "), 0u) << run.out;
+  EXPECT_EQ(heading.find("PCL  PRINTER"),
+            run.out.find("yes  CUPS queue RawDJ") - run.out.find("\ncups:RawDJ") - 1)
+      << run.out;
+  for (const char* line :
+       {"\ncups:RawDJ  ", "  yes  CUPS queue RawDJ (raw: the bytes go unchanged), the default",
+        "\ncups-pdf:Everywhere  ", "  no   CUPS queue Everywhere (",
+        "\nipps://TalvenTest._ipps._tcp.local/  ", "  yes  network printer TalvenTest ("}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  // The value it lists prints there.
+  const ProgramRun job = RunProgram("VELDRA3", "12\n", "ipps://TalvenTest._ipps._tcp.local/", dir,
+                                    kFontMap, {"XDG_STATE_HOME=" + dir.path().string()});
+  EXPECT_EQ(job.status, 0) << job.err;
+
+  // Without a scheduler, the network alone, and the scheduler named.
+  cupsd.Stop();
+  const testing::ExecutableRun alone =
+      testing::RunWithPrinter("talven-printers --wait 2", "", "", dir, cupsd.ClientEnvironment());
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_NE(alone.err.find("talven-printers: the CUPS scheduler at " + cupsd.socket_path() +
+                           " cannot be reached: no queues listed"),
+            std::string::npos)
+      << alone.err;
+  EXPECT_NE(alone.out.find("\nipps://TalvenTest._ipps._tcp.local/"), std::string::npos)
+      << alone.out;
+  EXPECT_EQ(alone.out.find("cups:"), std::string::npos) << alone.out;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -22,9 +23,12 @@
 
 #include "platform/printers/cups_library.h"
 #include "platform/printers/cups_port.h"
+#include "platform/printers/dnssd_service.h"
 #include "platform/printers/job_follow_up.h"
+#include "platform/printers/paper_size.h"
 #include "platform/printers/pwg_raster.h"
 #include "platform/printers/render_module_loader.h"
+#include "platform/printers/tls_trust.h"
 #include "platform/signals/stop_request.h"
 
 namespace talven::printers {
@@ -43,6 +47,13 @@ const char* const kWantedAttributes[] = {
     "pwg-raster-document-resolution-supported",
     "pwg-raster-document-type-supported",
     "media-default",
+    "media-ready",
+    "media-supported",
+    "media-col-default",
+    "media-top-margin-supported",
+    "media-bottom-margin-supported",
+    "media-left-margin-supported",
+    "media-right-margin-supported",
     "printer-is-accepting-jobs",
     "printer-state-message",
     "printer-make-and-model",
@@ -62,8 +73,9 @@ struct Endpoint {
   http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
   std::string resource;
   std::string uri;
-  bool scheduler = false;  // a CUPS scheduler, named in messages by `where`
-  std::string where;       // the scheduler as the user would write it: a socket path or host:port
+  bool check_certificate = false;  // an ipps:// printer: its certificate is trusted on first use
+  bool scheduler = false;          // a CUPS scheduler, named in messages by `where`
+  std::string where;  // the scheduler as the user would write it: a socket path or host:port
 };
 
 /// What went wrong, and the printer error it is at the first statement.
@@ -153,6 +165,72 @@ std::string RequestId(const std::string& printer, int job_id) {
   return "request id is " + printer + "-" + std::to_string(job_id) + " (1 file(s))";
 }
 
+// ---- The certificate of an ipps:// printer ----
+
+/// Trusts the certificate the printer showed on first use, as CUPS does, and refuses the
+/// printer when it shows another one later (tls_trust.h); `*note` says where a certificate seen
+/// for the first time is kept, or why it could not be.
+bool TrustPrinterCertificate(const CupsLibrary& cups, http_t* http, const Endpoint& endpoint,
+                             Failure* failure, std::string* note) {
+  cups_array_t* credentials = nullptr;
+  std::string der;
+  if (cups.httpCopyCredentials(http, &credentials) == 0 && credentials != nullptr) {
+    const auto* first = static_cast<http_credential_t*>(cups.cupsArrayFirst(credentials));
+    if (first != nullptr) der.assign(static_cast<const char*>(first->data), first->datalen);
+  }
+  if (credentials != nullptr) cups.httpFreeCredentials(credentials);
+  if (der.empty()) {
+    *failure = {PrinterStatus::kIoError, "the printer showed no certificate over TLS", "", false};
+    return false;
+  }
+  std::string file;
+  std::string error;
+  switch (CheckPrinterCertificate(TrustFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+                                  endpoint.host, endpoint.port, der, &file, &error)) {
+    case Trust::kKnown:
+      return true;
+    case Trust::kFirstUse:
+      *note = "the printer's certificate was seen for the first time; it is kept in " + file +
+              ", and a printer that shows another one is refused";
+      return true;
+    case Trust::kUnsaved:
+      *note = "the printer's certificate was seen for the first time and is not kept: " + error;
+      return true;
+    case Trust::kChanged:
+      break;
+  }
+  *failure = {PrinterStatus::kIoError,
+              "the printer's certificate is not the one it showed before (kept in " + file +
+                  "): another machine may answer in its place; if the printer has a new "
+                  "certificate, remove that file and print again",
+              "", false};
+  return false;
+}
+
+// ---- A printer named by its DNS-SD service ----
+
+/// The printer's address found from its DNS-SD service (`address.service_uri`) through libcups
+/// and Avahi, within `timeout_ms`; the host, port, path and URI of `*endpoint` set from it.
+bool ResolveService(const CupsLibrary& cups, const IppAddress& address, int timeout_ms,
+                    Endpoint* endpoint, Failure* failure) {
+  std::string resolved;
+  ResolveDnsSdService(cups, address.service_uri, timeout_ms, &resolved);
+  IppAddress found;
+  std::string why;
+  if (resolved.empty() || !ParseIppAddress(resolved, &found, &why) || !found.service_uri.empty()) {
+    *failure = {PrinterStatus::kTimeout,
+                "the printer's DNS-SD service " + address.host + " was not found (" +
+                    std::to_string(timeout_ms / 1000) + " seconds)",
+                "", false};
+    return false;
+  }
+  endpoint->host = found.host;
+  endpoint->port = found.port;
+  endpoint->resource = found.resource;
+  endpoint->uri = found.uri;
+  return true;
+}
+
 // ---- One connection ----
 
 /// One connection with its deadline: every wait gives up once `timeout_ms` pass without
@@ -187,10 +265,13 @@ class Connection {
       return false;
     }
     cups_.httpSetTimeout(http_, kWaitSlice, &Connection::KeepWaiting, this);
-    return true;
+    return !endpoint.check_certificate ||
+           TrustPrinterCertificate(cups_, http_, endpoint, failure, &trust_note_);
   }
 
   http_t* http() const { return http_; }
+  /// What the check of the printer's certificate has to say (its first use), or empty.
+  const std::string& trust_note() const { return trust_note_; }
 
   /// Starts the time limit again: progress was made.
   void Progress() { deadline_ = Clock::now() + std::chrono::milliseconds(timeout_ms_); }
@@ -281,6 +362,7 @@ class Connection {
   int queued_ = -1;  // the bytes in the kernel's send queue when last looked at
   bool stopped_ = false;
   bool timed_out_ = false;
+  std::string trust_note_;
 };
 
 // ---- Requests ----
@@ -309,6 +391,29 @@ std::vector<std::string> Strings(const CupsLibrary& cups, ipp_t* response, const
   return values;
 }
 
+/// The margins a job gets: those of the default media (media-col-default) when the printer
+/// names them, else the narrowest of each edge's supported margins that is not borderless.
+Margins MarginsOf(const CupsLibrary& cups, ipp_t* response) {
+  ipp_attribute_t* col_default =
+      cups.ippFindAttribute(response, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+  ipp_t* col = col_default != nullptr ? cups.ippGetCollection(col_default, 0) : nullptr;
+  const auto margin = [&](const char* edge) {
+    const std::string name = std::string("media-") + edge + "-margin";
+    ipp_attribute_t* value =
+        col != nullptr ? cups.ippFindAttribute(col, name.c_str(), IPP_TAG_INTEGER) : nullptr;
+    if (value != nullptr) return cups.ippGetInteger(value, 0);
+    ipp_attribute_t* supported =
+        cups.ippFindAttribute(response, (name + "-supported").c_str(), IPP_TAG_INTEGER);
+    int narrowest = -1;
+    for (int i = 0; supported != nullptr && i < cups.ippGetCount(supported); ++i) {
+      const int v = cups.ippGetInteger(supported, i);
+      if (v > 0 && (narrowest < 0 || v < narrowest)) narrowest = v;
+    }
+    return narrowest;
+  };
+  return {margin("top"), margin("bottom"), margin("left"), margin("right")};
+}
+
 PrinterFacts FactsOf(const CupsLibrary& cups, ipp_t* response) {
   PrinterFacts facts;
   const auto first = [&](const char* name) {
@@ -319,6 +424,9 @@ PrinterFacts FactsOf(const CupsLibrary& cups, ipp_t* response) {
   facts.formats = Strings(cups, response, "document-format-supported");
   facts.raster_types = Strings(cups, response, "pwg-raster-document-type-supported");
   facts.media = first("media-default");
+  facts.media_ready = Strings(cups, response, "media-ready");
+  facts.media_supported = Strings(cups, response, "media-supported");
+  facts.margins = MarginsOf(cups, response);
   facts.state_message = first("printer-state-message");
   facts.make_and_model = first("printer-make-and-model");
   ipp_attribute_t* resolutions = cups.ippFindAttribute(
@@ -607,6 +715,9 @@ class IppDestination : public JobDestination {
 
   std::string Name() const override { return name_; }
 
+  /// The printer's address as the user wrote it: a DNS-SD service is looked up from it.
+  void SetAddress(IppAddress address) { address_ = std::move(address); }
+
   PrinterStatus Open(std::string* reason) override {
     // A raw queue is looked up when its job is sent.
     if (kind_ == Kind::kRawQueue) return PrinterStatus::kOk;
@@ -625,6 +736,7 @@ class IppDestination : public JobDestination {
       *reason = Refusal(failure);
       return false;
     }
+    if (!trust_note_.empty()) note(name_ + ": " + trust_note_);
     std::string document;
     if (!Draw(stream, note, &document, reason)) return false;
     if (document.empty()) return true;  // nothing on paper, as noted
@@ -776,7 +888,9 @@ class IppDestination : public JobDestination {
       *document = stream;
       return true;
     }
-    const render::Paper& paper = IsA4(facts_.media) ? render::kA4 : render::kLetter;
+    const std::string paper_name = PrinterPaper(settings_.paper, facts_.media, facts_.media_ready);
+    const render::Paper& paper = PaperOf(paper_name);
+    AddMedia(paper_name);
     render::RenderSummary summary;
     std::string failed;
     try {
@@ -784,9 +898,7 @@ class IppDestination : public JobDestination {
         *document = render_->render_pdf(stream, paper, settings_.fonts, &summary);
       } else {
         // Each page is encoded as it is drawn: memory holds a page or two, whatever the count.
-        PwgRasterWriter writer(format_.dpi, format_.raster_type,
-                               IsA4(facts_.media) ? "iso_a4_210x297mm" : "na_letter_8.5x11in",
-                               *document);
+        PwgRasterWriter writer(format_.dpi, format_.raster_type, MediaName(paper_name), *document);
         if (render_->render_grey_pages(stream, paper, settings_.fonts, format_.dpi, &summary,
                                        AddPwgPage, &writer, &failed)) {
           writer.Finish();
@@ -795,7 +907,10 @@ class IppDestination : public JobDestination {
     } catch (const std::bad_alloc&) {
       failed = "there was not enough memory to draw the pages";
     }
-    // The run draws once: its font caches go now, so that leak checkers see a clean exit.
+    if (!settings_.paper.note.empty()) note(name_ + ": " + settings_.paper.note);
+    for (const std::string& line : OutsideNotes(summary, name_)) note(line);
+    NoteOutsideMargins(stream, paper, summary, note);
+    // The run draws no more: its font caches go now, so that leak checkers see a clean exit.
     render_->release_font_caches();
     if (!failed.empty()) {
       std::string().swap(*document);
@@ -815,6 +930,49 @@ class IppDestination : public JobDestination {
     return true;
   }
 
+  // The job's paper, unless the user's options for the queue name one; only a paper the
+  // printer names, as one that it does not know fails the job.
+  void AddMedia(const std::string& paper_name) {
+    for (const auto& [option, value] : options_) {
+      if (option == "media" || option == "PageSize" || option == "media-col") return;
+    }
+    const std::string media = MediaName(paper_name);
+    const auto names = [&](const std::vector<std::string>& list) {
+      return std::find(list.begin(), list.end(), media) != list.end();
+    };
+    if (media == facts_.media || names(facts_.media_ready) || names(facts_.media_supported)) {
+      options_.emplace_back("media", media);
+    }
+  }
+
+  // What falls outside the printable area of the printer's margins, where these are wider than
+  // the DeskJet's: the stream is drawn again with the wider strips, only for its summary.
+  void NoteOutsideMargins(std::string_view stream, const render::Paper& paper,
+                          const render::RenderSummary& drawn, const NoteLine& note) {
+    bool wider = false;
+    const render::Paper within = WithMargins(paper, facts_.margins, &wider);
+    if (!wider || drawn.pages.empty()) return;
+    render::RenderSummary summary;
+    render_->render_pdf(stream, within, settings_.fonts, &summary);
+    for (size_t i = 0; i < summary.pages.size() && i < drawn.pages.size(); ++i) {
+      // Only what the DeskJet's own area does not already lose.
+      if (summary.pages[i].outside == drawn.pages[i].outside) summary.pages[i].outside.clear();
+    }
+    const auto mm = [](int hundredths) {
+      std::string text = std::to_string(hundredths / 100) + "." +
+                         std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10);
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+      return text;
+    };
+    const Margins& m = facts_.margins;
+    const std::string area = "the printer's margins (top " + mm(std::max(m.top, 0)) +
+                             " mm, bottom " + mm(std::max(m.bottom, 0)) + " mm, left " +
+                             mm(std::max(m.left, 0)) + " mm, right " + mm(std::max(m.right, 0)) +
+                             " mm)";
+    for (const std::string& line : OutsideNotes(summary, name_, area)) note(line);
+  }
+
   // Finds the printer or queue and asks what it takes.
   // `draw`: also load what draws the pages (not for the check at start).
   bool Ask(Failure* failure, bool draw = true) {
@@ -826,8 +984,13 @@ class IppDestination : public JobDestination {
     }
     const CupsLibrary& cups = *cups_;
     if (kind_ != Kind::kPrinter) endpoint_ = SchedulerEndpoint(cups, server_);
+    if (!address_.service_uri.empty() && endpoint_.host == address_.host &&
+        !ResolveService(cups, address_, timeout_ms_, &endpoint_, failure)) {
+      return false;
+    }
     Connection connection(cups, timeout_ms_);
     if (!connection.Open(endpoint_, failure)) return false;
+    trust_note_ = connection.trust_note();
     if (kind_ == Kind::kPrinter) {
       if (!AskFacts(cups, connection, endpoint_, &facts_, failure)) return false;
     } else {
@@ -873,6 +1036,8 @@ class IppDestination : public JobDestination {
   PrinterFacts facts_;
   JobFormat format_;
   terminal::WaitNotice* wait_notice_ = nullptr;
+  IppAddress address_;      // a printer's, as the user wrote it
+  std::string trust_note_;  // said with the job: a certificate seen for the first time
 };
 
 bool CheckAtStart(IppDestination& destination, std::string* why) {
@@ -912,10 +1077,14 @@ std::unique_ptr<JobDestination> MakeIppDestination(std::string name, IppAddress 
   endpoint.host = address.host;
   endpoint.port = address.port;
   endpoint.encryption = address.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
+  endpoint.check_certificate = address.tls;
   endpoint.resource = address.resource;
   endpoint.uri = address.uri;
-  return std::make_unique<IppDestination>(Kind::kPrinter, std::move(name), "", std::move(endpoint),
-                                          "", std::move(title), std::move(settings), timeout_ms);
+  auto destination =
+      std::make_unique<IppDestination>(Kind::kPrinter, std::move(name), "", std::move(endpoint), "",
+                                       std::move(title), std::move(settings), timeout_ms);
+  destination->SetAddress(std::move(address));
+  return destination;
 }
 
 std::unique_ptr<JobDestination> MakeCupsPdfDestination(std::string queue, std::string title,

@@ -10,6 +10,17 @@ bool Has(const std::vector<std::string>& list, std::string_view value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+constexpr const char* kCupsBackendOptions =
+    "compression, contimeout, encryption, snmp, uuid, version, waitjob, waitprinter";
+
+bool IsCupsBackendOption(std::string_view name) {
+  for (std::string_view known : {"compression", "contimeout", "encryption", "snmp", "uuid",
+                                 "version", "waitjob", "waitprinter"}) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* error) {
@@ -20,9 +31,38 @@ bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* e
   } else if (target.substr(0, 7) == "ipps://") {
     address.tls = true;
     rest = target.substr(7);
+  } else if (target.substr(0, 8) == "dnssd://") {
+    rest = target.substr(8);
+    const std::string_view host = rest.substr(0, rest.find_first_of("/?"));
+    address.tls = host.find("._ipps._tcp.") != std::string_view::npos;
+    if (!address.tls && host.find("._ipp._tcp.") == std::string_view::npos) {
+      *error =
+          "a dnssd:// printer is a service of the type _ipp or _ipps: "
+          "dnssd://NAME._ipp._tcp.local/";
+      return false;
+    }
   } else {
     *error = "an IPP printer is written ipp://HOST[:PORT]/PATH or ipps://HOST[:PORT]/PATH";
     return false;
+  }
+  // The options of a device URI as CUPS writes it ("?waitjob=false&contimeout=30"): those of
+  // CUPS's own ipp and dnssd backends are taken and have no effect here; any other is refused.
+  const size_t query = rest.find('?');
+  if (query != std::string_view::npos) {
+    std::string_view options = rest.substr(query + 1);
+    rest = rest.substr(0, query);
+    while (!options.empty()) {
+      const size_t end = options.find_first_of("&+");
+      const std::string_view option = options.substr(0, end);
+      const std::string_view name = option.substr(0, option.find('='));
+      if (!IsCupsBackendOption(name)) {
+        *error = "the address's option " + std::string(option) +
+                 " is not one CUPS's ipp backend takes (" + kCupsBackendOptions + ")";
+        return false;
+      }
+      address.ignored_options.emplace_back(name);
+      options = end == std::string_view::npos ? "" : options.substr(end + 1);
+    }
   }
   const size_t slash = rest.find('/');
   std::string_view authority = rest.substr(0, slash);
@@ -67,6 +107,15 @@ bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* e
     }
     address.port = value;
   }
+  for (const char* type : {"._ipp._tcp.", "._ipps._tcp."}) {
+    const size_t at = address.host.find(type);
+    if (at == std::string::npos || at == 0) continue;
+    if (!port.empty()) {
+      *error = "a printer's DNS-SD service has no port";
+      return false;
+    }
+    address.service_uri = std::string(address.tls ? "ipps://" : "ipp://") + address.host + "/";
+  }
   const bool ipv6 = address.host.find(':') != std::string::npos;
   address.uri = std::string(address.tls ? "ipps://" : "ipp://") +
                 (ipv6 ? "[" + address.host + "]" : address.host) + ":" +
@@ -86,7 +135,8 @@ bool ChooseJobFormat(const PrinterFacts& facts, bool render, JobFormat* format, 
   }
   const bool black = Has(facts.raster_types, "black_1");
   const bool grey = Has(facts.raster_types, "sgray_8");
-  if (Has(facts.formats, kPwgFormat) && (black || grey) && !facts.raster_dpi.empty()) {
+  const bool colour = Has(facts.raster_types, "srgb_8");
+  if (Has(facts.formats, kPwgFormat) && (black || grey || colour) && !facts.raster_dpi.empty()) {
     std::vector<int> dpi = facts.raster_dpi;
     std::sort(dpi.begin(), dpi.end());
     const auto at_least_300 = std::lower_bound(dpi.begin(), dpi.end(), 300);
@@ -96,18 +146,19 @@ bool ChooseJobFormat(const PrinterFacts& facts, bool render, JobFormat* format, 
              " dpi or finer, more than these programs draw (600 dpi)";
       return false;
     }
-    *format = {kPwgFormat, chosen, black ? PwgType::kBlack1 : PwgType::kGrey8};
+    *format = {kPwgFormat, chosen,
+               black  ? PwgType::kBlack1
+               : grey ? PwgType::kGrey8
+                      : PwgType::kSrgb8};
     return true;
   }
   std::string formats;
   for (const std::string& f : facts.formats) formats += (formats.empty() ? "" : ", ") + f;
   *why = "the printer takes none of the formats these programs send (" +
          std::string(render ? "" : std::string(kPclFormat) + ", ") + kPdfFormat + ", " +
-         kPwgFormat + " in black_1 or sgray_8); it takes " +
+         kPwgFormat + " in black_1, sgray_8 or srgb_8); it takes " +
          (formats.empty() ? std::string("nothing it names") : formats);
   return false;
 }
-
-bool IsA4(const std::string& media) { return media.rfind("iso_a4_", 0) == 0; }
 
 }  // namespace talven::printers

@@ -7,6 +7,7 @@
 #include "common/run_error.h"
 #include "platform/files/errno_map.h"
 #include "platform/files/posix_disk_writer.h"
+#include "platform/printers/paper_size.h"
 #include "platform/printers/render_module_loader.h"
 
 namespace talven::printers {
@@ -46,7 +47,7 @@ class PdfDestination : public JobDestination {
     std::string pdf;
     bool out_of_memory = false;
     try {
-      pdf = render_->render_pdf(stream, render::kLetter, settings_.fonts, &summary);
+      pdf = render_->render_pdf(stream, PaperOf(settings_.paper.name), settings_.fonts, &summary);
     } catch (const std::bad_alloc&) {
       out_of_memory = true;
     }
@@ -56,6 +57,8 @@ class PdfDestination : public JobDestination {
       *reason = "there was not enough memory to draw the pages; nothing was kept";
       return false;
     }
+    if (!settings_.paper.note.empty()) note(Name() + ": " + settings_.paper.note);
+    for (const std::string& line : OutsideNotes(summary, Name())) note(line);
     for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
     if (summary.pages.empty()) {
       note(Name() + ": no page: the stream puts nothing on paper; " + path_ +

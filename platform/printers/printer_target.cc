@@ -239,7 +239,16 @@ The job is followed until it is printed, as for
 .BI pdf: FILE
 The run's printer output drawn as a PDF document, the pages that
 .BR talven\-preview (1)
-would draw; the file is replaced only when it is complete.
+would draw, on the paper that
+.B PAPERSIZE
+names (else the file
+.B PAPERCONF
+names or
+.IR /etc/papersize ,
+else the locale's
+.BR LC_PAPER ;
+letter or A4); the file is replaced only when it is complete.
+What falls outside the DeskJet's printable area is said on standard error.
 Soft fonts are drawn as the font map says (see
 .BR TALVEN_FONTS ).
 )man"},
@@ -276,8 +285,28 @@ Soft fonts are drawn as the font map says (see
      .manual = R"man(.TP
 .BI ipp:// HOST\fR[\fB:\fIPORT\fR]\fB/\fIPATH\fR,\fP " " ipps:// ...
 A network printer spoken to over IPP (a driverless printer).
+.I HOST
+may be the printer's DNS-SD service, as
+.B "lpinfo \-v"
+writes it
+.RB ( ipps://PDF%20Printer._ipps._tcp.local/ ,
+or
+.BR dnssd://PDF%20Printer._ipp._tcp.local/ ),
+looked up at the first printer statement.
 When it takes the DeskJet's PCL, the bytes go unchanged; otherwise the pages
-are drawn and sent as PDF or PWG raster, whichever it takes.
+are drawn and sent as PDF or PWG raster, whichever it takes, on the paper
+it has loaded or its default, and what falls outside its margins is said on
+standard error.
+The options of CUPS's ipp backend after
+.B ?
+(as in
+.BR "lpinfo \-v" )
+are taken and ignored.
+Over
+.B ipps://
+the printer's certificate is trusted on first use and kept in
+.IR $XDG_STATE_HOME/talven/printers/ ;
+a printer that shows another one later is refused.
 One job per run, named after the program; its job id is written on
 standard error, and the program waits until the printer has printed it:
 out of paper is error 27, a jam, an open cover, a cancelled or aborted job
@@ -290,6 +319,12 @@ job stays at the printer (Ctrl-C stops the wait, not the job).
      .check = CheckIpp,
      .make = MakeIpp,
      .usage = "ipps://HOST[:PORT]/PATH"},
+    // A printer's DNS-SD service as CUPS's device URIs name it; said with ipp://.
+    {.scheme = "dnssd",
+     .needs_cups = true,
+     .check = CheckIpp,
+     .make = MakeIpp,
+     .usage = "dnssd://SERVICE._ipp._tcp.local/"},
     {.scheme = "cups-pdf",
      .needs_cups = true,
      .check = CheckQueue,

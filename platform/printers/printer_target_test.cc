@@ -123,7 +123,8 @@ TEST(PrinterTarget, HelpDescribesTheSettingsAndEachForm) {
 TEST(PrinterTarget, EachSettingIsAcceptedOrRefusedAtStart) {
   const std::string forms =
       HaveCups() ? "a file path, /dev/usb/lp0, socket://HOST[:PORT], cups:QUEUE, pdf:FILE, view:, "
-                   "ipp://HOST[:PORT]/PATH, ipps://HOST[:PORT]/PATH, cups-pdf:QUEUE"
+                   "ipp://HOST[:PORT]/PATH, ipps://HOST[:PORT]/PATH, "
+                   "dnssd://SERVICE._ipp._tcp.local/, cups-pdf:QUEUE"
                  : "a file path, /dev/usb/lp0, socket://HOST[:PORT], pdf:FILE, view:";
   const std::string no_cups = "these programs were built without CUPS";
   struct Case {
@@ -148,7 +149,12 @@ TEST(PrinterTarget, EachSettingIsAcceptedOrRefusedAtStart) {
       {"C:\\OUT.PRN", "", "C: is not a kind of printer; the forms are "},
       {"sokcet://printer.example:9100", "",
        "sokcet: is not a kind of printer; the forms are " + forms + "\n"},
-      {"dnssd://Office._ipp._tcp.local/", "", "dnssd: is not a kind of printer"},
+      {"dnssd://Office.local/", "",
+       HaveCups() ? "a dnssd:// printer is a service of the type _ipp or _ipps" : no_cups},
+      {"DNSSD://Office._ipp._tcp.local:631/", "",
+       HaveCups() ? "a printer's DNS-SD service has no port" : no_cups},
+      {"ipp://printer/ipp/print?copies=2", "",
+       HaveCups() ? "the address's option copies=2 is not one CUPS's ipp backend takes" : no_cups},
       {"usb://HP/DeskJet%20500", "", "usb: is not a kind of printer"},
       {"lpd://printer/queue", "", "lpd: is not a kind of printer"},
       {"http://printer:631/ipp/print", "", "http: is not a kind of printer"},

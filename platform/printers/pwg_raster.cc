@@ -31,6 +31,7 @@ enum HeaderField : size_t {
 
 constexpr uint32_t kColorSpaceBlack = 3;
 constexpr uint32_t kColorSpaceGrey = 18;
+constexpr uint32_t kColorSpaceSrgb = 19;
 
 void PutNumber(std::string& header, size_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) header[offset + i] = static_cast<char>(value >> (24 - 8 * i));
@@ -44,6 +45,7 @@ std::string PageHeader(const render::PixelPage& page, int dpi, PwgType type, uin
                        const std::string& media, uint32_t bytes_per_line) {
   std::string header(kHeaderSize, '\0');
   const bool black = type == PwgType::kBlack1;
+  const bool colour = type == PwgType::kSrgb8;
   PutText(header, kMediaClass, "PwgRaster");
   PutNumber(header, kResolution, dpi);
   PutNumber(header, kResolution + 4, dpi);
@@ -52,10 +54,13 @@ std::string PageHeader(const render::PixelPage& page, int dpi, PwgType type, uin
   PutNumber(header, kWidth, page.width);
   PutNumber(header, kHeight, page.height);
   PutNumber(header, kBitsPerColor, black ? 1 : 8);
-  PutNumber(header, kBitsPerPixel, black ? 1 : 8);
+  PutNumber(header, kBitsPerPixel, black ? 1 : colour ? 24 : 8);
   PutNumber(header, kBytesPerLine, bytes_per_line);
-  PutNumber(header, kColorSpace, black ? kColorSpaceBlack : kColorSpaceGrey);
-  PutNumber(header, kNumColors, 1);
+  PutNumber(header, kColorSpace,
+            black    ? kColorSpaceBlack
+            : colour ? kColorSpaceSrgb
+                     : kColorSpaceGrey);
+  PutNumber(header, kNumColors, colour ? 3 : 1);
   PutNumber(header, kTotalPageCount, count);
   PutNumber(header, kCrossFeedTransform, 1);
   PutNumber(header, kFeedTransform, 1);
@@ -64,27 +69,30 @@ std::string PageHeader(const render::PixelPage& page, int dpi, PwgType type, uin
   return header;
 }
 
-// One line in the raster's own form: a line is a byte per unit (8 pixels of a 1-bit page, one
-// of a grey page); a run of 2 to 128 equal units is (count - 1, unit), a single unit is (0,
-// unit), and 2 to 128 units that differ from their next are (257 - count, the units).
-void AppendPackedLine(std::string_view line, std::string& out) {
+// One line in the raster's own form: a line is a unit per pixel (8 pixels of a 1-bit page, one
+// byte of a grey page, three of a colour page); a run of 2 to 128 equal units is (count - 1,
+// unit), a single unit is (0, unit), and 2 to 128 units that differ from their next are
+// (257 - count, the units).
+void AppendPackedLine(std::string_view line, std::string& out, size_t unit_size = 1) {
+  const size_t units = line.size() / unit_size;
+  const auto unit = [&](size_t i) { return line.substr(i * unit_size, unit_size); };
   size_t i = 0;
-  while (i < line.size()) {
+  while (i < units) {
     size_t run = 1;
-    while (i + run < line.size() && run < 128 && line[i + run] == line[i]) ++run;
-    if (run > 1 || i + 1 == line.size()) {
+    while (i + run < units && run < 128 && unit(i + run) == unit(i)) ++run;
+    if (run > 1 || i + 1 == units) {
       out += static_cast<char>(run - 1);
-      out += line[i];
+      out += unit(i);
       i += run;
       continue;
     }
     size_t literal = 1;
-    while (i + literal < line.size() && literal < 128 &&
-           (i + literal + 1 == line.size() || line[i + literal] != line[i + literal + 1])) {
+    while (i + literal < units && literal < 128 &&
+           (i + literal + 1 == units || unit(i + literal) != unit(i + literal + 1))) {
       ++literal;
     }
     out += static_cast<char>(literal == 1 ? 0 : 257 - literal);
-    out.append(line.substr(i, literal));
+    out.append(line.substr(i * unit_size, literal * unit_size));
     i += literal;
   }
 }
@@ -94,6 +102,10 @@ std::string LineOf(const render::PixelPage& page, int y, PwgType type, uint32_t 
   const uint8_t* grey = page.grey.data() + static_cast<size_t>(y) * page.width;
   if (type == PwgType::kGrey8) {
     std::memcpy(line.data(), grey, page.width);
+    return line;
+  }
+  if (type == PwgType::kSrgb8) {
+    for (int x = 0; x < page.width; ++x) line.replace(3 * x, 3, 3, static_cast<char>(grey[x]));
     return line;
   }
   for (int x = 0; x < page.width; ++x) {
@@ -110,8 +122,9 @@ PwgRasterWriter::PwgRasterWriter(int dpi, PwgType type, std::string media, std::
 }
 
 void PwgRasterWriter::AddPage(const render::PixelPage& page) {
-  const uint32_t bytes_per_line =
-      type_ == PwgType::kBlack1 ? (page.width + 7) / 8 : static_cast<uint32_t>(page.width);
+  const uint32_t bytes_per_line = type_ == PwgType::kBlack1  ? (page.width + 7) / 8
+                                  : type_ == PwgType::kSrgb8 ? 3 * static_cast<uint32_t>(page.width)
+                                                             : static_cast<uint32_t>(page.width);
   headers_.push_back(out_.size());
   // The page count is known at the end: Finish puts it in.
   out_ += PageHeader(page, dpi_, type_, 0, media_, bytes_per_line);
@@ -127,7 +140,7 @@ void PwgRasterWriter::AddPage(const render::PixelPage& page) {
       ++repeat;
     }
     out_ += static_cast<char>(repeat - 1);
-    AppendPackedLine(line, out_);
+    AppendPackedLine(line, out_, type_ == PwgType::kSrgb8 ? 3 : 1);
     y += repeat;
     line.swap(next);
   }

@@ -7,9 +7,9 @@
 
 namespace talven::printers {
 
-/// The two kinds of PWG raster page the suite sends: 1 bit per pixel (1 is ink) or 8-bit grey
-/// (0 is black).
-enum class PwgType { kBlack1, kGrey8 };
+/// The kinds of PWG raster page the suite sends: 1 bit per pixel (1 is ink), 8-bit grey (0 is
+/// black), or 8-bit sRGB with the grey in each colour, for a printer that takes only colour.
+enum class PwgType { kBlack1, kGrey8, kSrgb8 };
 
 /// Writes a PWG raster document (PWG 5102.4) page by page into `out`, each page encoded as it
 /// comes, so that the pages need not all be held: grey levels drawn at `dpi`, each page the media

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/files/font_map_location.h"
+#include "platform/printers/paper_size.h"
 #include "render/font_map.h"
 #include "render/render.h"
 
@@ -14,6 +15,7 @@ namespace talven::printers {
 struct RenderSettings {
   render::FontMap fonts;
   std::string fonts_file;  ///< empty when there is none
+  PaperChoice paper;       ///< the user's paper (paper_size.h)
 };
 
 /// Reads the font map that files::FindFontMap finds in `places`; there may be none. False with

@@ -3,6 +3,7 @@
 namespace talven::printers {
 
 bool ReadRenderSettings(RenderSettings* settings, std::string* why) {
+  settings->paper = ReadUserPaper();
   return LoadRenderSettings(files::FontMapPlacesFromEnvironment(), settings, why);
 }
 

@@ -10,7 +10,8 @@
 namespace talven::printers {
 
 /// The font map of the printers that draw pages, read from where the environment says
-/// (files::FindFontMap); false with `*why` when it is not usable.
+/// (files::FindFontMap), and the user's paper (ReadUserPaper); false with `*why` when the map
+/// is not usable.
 bool ReadRenderSettings(RenderSettings* settings, std::string* why);
 
 /// The port of a printer that takes whole documents: the run's bytes go to `destination` when

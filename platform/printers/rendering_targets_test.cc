@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "platform/printers/ipp_target.h"
+#include "platform/printers/paper_size.h"
 #include "platform/printers/pwg_raster.h"
 #include "platform/printers/render_settings.h"
+#include "platform/printers/tls_trust.h"
 #include "render/release_font_caches.h"
 #include "render/render_to_memory.h"
 #include "testing/drawn_pages.h"
@@ -50,6 +53,9 @@ TEST(IppAddressTest, Forms) {
        "ipps://10.0.0.5:8443/ipp/print/2"},
       {"ipp://[::1]:8000/x", false, "::1", 8000, "ipp://[::1]:8000/x"},
       {"ipp://deskjet", false, "deskjet", 631, "ipp://deskjet:631/ipp/print"},
+      {"ipp://deskjet/ipp/print?waitjob=false&contimeout=30", false, "deskjet", 631,
+       "ipp://deskjet:631/ipp/print"},
+      {"ipps://10.0.0.5?snmp=false", true, "10.0.0.5", 631, "ipps://10.0.0.5:631/ipp/print"},
   };
   for (const Case& c : cases) {
     IppAddress address;
@@ -61,7 +67,8 @@ TEST(IppAddressTest, Forms) {
     EXPECT_EQ(address.uri, c.uri) << c.target;
   }
   for (const char* bad : {"ipp://", "ipp://:631/x", "ipp://h:0/x", "ipp://h:70000/x", "ipp://h:/x",
-                          "ipp://[::1/x", "ipp://h/a b", "ipp://h/x?y", "ipp://h:12a/x"}) {
+                          "ipp://[::1/x", "ipp://h/a b", "ipp://h/x?y",
+                          "ipp://h/x?waitjob=false&copies=2", "ipp://h:12a/x", "ipp://h/x#y"}) {
     IppAddress address;
     std::string error;
     EXPECT_FALSE(ParseIppAddress(bad, &address, &error)) << bad;
@@ -93,7 +100,8 @@ TEST(JobFormatTest, ThePrintersLanguageFirstThenPdfThenRaster) {
       {{kPwgFormat}, {150, 200}, {"sgray_8"}, false, kPwgFormat, 200, PwgType::kGrey8},
       {{kPwgFormat}, {600, 1200}, {"sgray_8"}, false, kPwgFormat, 600, PwgType::kGrey8},
       {{kPwgFormat}, {1200}, {"sgray_8"}, false, nullptr, 0, PwgType::kGrey8},
-      {{kPwgFormat}, {300}, {"srgb_8"}, false, nullptr, 0, PwgType::kGrey8},
+      {{kPwgFormat}, {300}, {"srgb_8"}, false, kPwgFormat, 300, PwgType::kSrgb8},
+      {{kPwgFormat}, {300}, {"srgb_16", "adobe-rgb_8"}, false, nullptr, 0, PwgType::kGrey8},
       {{"image/urf", "application/octet-stream"}, {}, {}, false, nullptr, 0, PwgType::kGrey8},
   };
   for (const Case& c : cases) {
@@ -145,8 +153,8 @@ TEST(PwgRasterTest, HandMadeLines) {
 TEST(PwgRasterTest, PagesReadBackWithLibcups) {
   // The ruler page in both kinds and at two resolutions, and two pages in one document.
   const std::string stream = fixtures::MirelaStream("12", "");
-  for (const auto& [type, dpi] :
-       {std::pair{PwgType::kBlack1, 300}, std::pair{PwgType::kGrey8, 150}}) {
+  for (const auto& [type, dpi] : {std::pair{PwgType::kBlack1, 300}, std::pair{PwgType::kGrey8, 150},
+                                  std::pair{PwgType::kSrgb8, 150}}) {
     render::RenderSummary summary;
     auto pages = render::RenderGrey(stream, render::kLetter,
                                     {{12, {true, 10, 14, 0, "DejaVu Sans"}}}, dpi, &summary);
@@ -159,8 +167,12 @@ TEST(PwgRasterTest, PagesReadBackWithLibcups) {
       EXPECT_EQ(header.HWResolution[0], static_cast<unsigned>(dpi));
       EXPECT_EQ(header.PageSize[0], 612u);
       EXPECT_EQ(header.PageSize[1], 792u);
-      EXPECT_EQ(header.cupsBitsPerPixel, type == PwgType::kBlack1 ? 1u : 8u);
-      EXPECT_EQ(header.cupsColorSpace, type == PwgType::kBlack1 ? CUPS_CSPACE_K : CUPS_CSPACE_SW);
+      EXPECT_EQ(header.cupsBitsPerPixel, type == PwgType::kBlack1  ? 1u
+                                         : type == PwgType::kGrey8 ? 8u
+                                                                   : 24u);
+      EXPECT_EQ(header.cupsColorSpace, type == PwgType::kBlack1  ? CUPS_CSPACE_K
+                                       : type == PwgType::kGrey8 ? CUPS_CSPACE_SW
+                                                                 : CUPS_CSPACE_SRGB);
       EXPECT_STREQ(header.cupsPageSizeName, "na_letter_8.5x11in");
       EXPECT_EQ(header.cupsInteger[0], 2u);  // the total page count
     }
@@ -246,6 +258,160 @@ TEST(FontSettingsTest, TheShippedMapIsValid) {
   EXPECT_EQ(settings.fonts.at(5).points, 30);
   EXPECT_EQ(settings.fonts.at(6).points, 24);
   EXPECT_EQ(settings.fonts.at(8).points, 6);
+}
+
+// ---- The paper ----
+
+TEST(PaperTest, TheUsersPaperAsPaperconfReadsIt) {
+  ScopedTempDir dir;
+  dir.WriteFile("system", "# the system's paper\n\n  a4\n");
+  dir.WriteFile("mine", "Letter\n");
+  dir.WriteFile("comments", "# nothing\n");
+  const std::string system = (dir.path() / "system").string();
+  const std::string mine = (dir.path() / "mine").string();
+  const std::string comments = (dir.path() / "comments").string();
+  struct Case {
+    const char* papersize;
+    const char* paperconf;
+    std::string file;
+    std::pair<int, int> locale_mm;
+    const char* name;
+    std::string source;
+    bool noted;  // a size that is not drawn
+  };
+  const Case cases[] = {
+      {"A4", mine.c_str(), system, {216, 279}, "a4", "PAPERSIZE", false},
+      {"legal", nullptr, system, {0, 0}, "letter", "PAPERSIZE", true},
+      {"", mine.c_str(), system, {210, 297}, "letter", mine, false},
+      {nullptr, nullptr, system, {216, 279}, "a4", system, false},
+      {nullptr, nullptr, comments, {210, 297}, "a4", "LC_PAPER", false},
+      {nullptr, nullptr, "/no/such/file", {216, 279}, "letter", "LC_PAPER", false},
+      {nullptr, nullptr, "/no/such/file", {148, 210}, "letter", "LC_PAPER", true},
+      {nullptr, nullptr, "/no/such/file", {0, 0}, "letter", "", false},
+  };
+  for (const Case& c : cases) {
+    const PaperChoice choice =
+        ChooseUserPaper(c.papersize, c.paperconf, c.file.c_str(), c.locale_mm);
+    EXPECT_EQ(choice.name, c.name) << c.file << " " << choice.source;
+    EXPECT_EQ(choice.source, c.source) << c.file;
+    EXPECT_EQ(!choice.note.empty(), c.noted) << choice.note;
+  }
+}
+
+TEST(PaperTest, APrintersPaperAndMargins) {
+  PaperChoice a4;
+  a4.name = "a4";
+  PaperChoice letter;
+  EXPECT_EQ(PrinterPaper(a4, "na_letter_8.5x11in", {"na_letter_8.5x11in", "iso_a4_210x297mm"}),
+            "a4");  // loaded: the user's
+  EXPECT_EQ(PrinterPaper(a4, "na_letter_8.5x11in", {"na_letter_8.5x11in"}), "letter");
+  EXPECT_EQ(PrinterPaper(letter, "iso_a4_210x297mm", {}), "a4");
+  EXPECT_EQ(PrinterPaper(a4, "na_legal_8.5x14in", {}), "a4");
+  EXPECT_EQ(MediaName("a4"), "iso_a4_210x297mm");
+
+  bool wider = true;
+  // 1/4 inch at each side is the DeskJet's own strip on letter; half an inch at the top is not.
+  const render::Paper same = WithMargins(render::kLetter, {-1, 635, 635, 635}, &wider);
+  EXPECT_FALSE(wider);
+  EXPECT_EQ(same.unprintable_top, render::kLetter.unprintable_top);
+  const render::Paper within = WithMargins(render::kLetter, {1270, 0, 635, -1}, &wider);
+  EXPECT_TRUE(wider);
+  EXPECT_DOUBLE_EQ(within.unprintable_top, 150);
+  EXPECT_EQ(within.unprintable_bottom, render::kLetter.unprintable_bottom);
+}
+
+// ---- The certificates of ipps:// printers ----
+
+TEST(TrustTest, TheFirstCertificateIsKeptAndAnotherOneRefused) {
+  EXPECT_EQ(CertificatePem("Man"),
+            "-----BEGIN CERTIFICATE-----\nTWFu\n-----END CERTIFICATE-----\n");
+  EXPECT_EQ(CertificatePem("Ma").substr(28, 4), "TWE=");
+  EXPECT_EQ(CertificatePem("M").substr(28, 4), "TQ==");
+  EXPECT_EQ(TrustFolder("/state", "/home/ann"), "/state/talven/printers");
+  EXPECT_EQ(TrustFolder("relative", "/home/ann"), "/home/ann/.local/state/talven/printers");
+  EXPECT_EQ(TrustFolder(nullptr, nullptr), "");
+
+  ScopedTempDir dir;
+  const std::string folder = (dir.path() / "state/talven/printers").string();
+  const std::string first(300, '\x30');
+  std::string file;
+  std::string error;
+  EXPECT_EQ(CheckPrinterCertificate(folder, "fe80::1%eth0", 631, first, &file, &error),
+            Trust::kFirstUse)
+      << error;
+  EXPECT_EQ(file, folder + "/fe80__1_eth0_631.pem");
+  EXPECT_EQ(testing::ReadAll(file), CertificatePem(first));
+  EXPECT_EQ(CheckPrinterCertificate(folder, "fe80::1%eth0", 631, first, &file, &error),
+            Trust::kKnown);
+  EXPECT_EQ(CheckPrinterCertificate(folder, "fe80::1%eth0", 631, first + "x", &file, &error),
+            Trust::kChanged);
+  EXPECT_EQ(CheckPrinterCertificate(folder, "fe80::1%eth0", 8631, first + "x", &file, &error),
+            Trust::kFirstUse);
+
+  // A folder that cannot be made keeps nothing, and says why.
+  dir.WriteFile("plain", "");
+  EXPECT_EQ(CheckPrinterCertificate((dir.path() / "plain/printers").string(), "h", 631, first,
+                                    &file, &error),
+            Trust::kUnsaved);
+  EXPECT_NE(error.find("plain"), std::string::npos) << error;
+}
+
+// ---- pdf:FILE ----
+
+TEST(PdfFileTest, TheUsersPaperAndWhatFallsOutsideThePrintableArea) {
+  // KOVIN2's return address begins above the DeskJet's printable area: the run says what the
+  // preview says of the same bytes, page by page.
+  ScopedTempDir dir;
+  const std::string keys = "9\n2\n5\nA\nB\nC\n\n\n\n\n\n\nD\nE\n\n\n\n\nY\n\n";
+  ASSERT_EQ(testing::RunWithPrinter("KOVIN2", "envelope.prn", keys, dir).status, 0);
+  const std::string preview_command = "cd '" + dir.path().string() +
+                                      "' && '" TALVEN_BIN_DIR "/talven-preview' envelope.prn -o " +
+                                      "preview.pdf --fonts '" + kFontMap + "' > preview.txt 2>&1";
+  ASSERT_EQ(std::system(preview_command.c_str()), 0) << dir.ReadFile("preview.txt");
+  std::string expected;
+  std::string page;
+  std::istringstream preview(dir.ReadFile("preview.txt"));
+  for (std::string line; std::getline(preview, line);) {
+    if (line.rfind("page ", 0) == 0) page = line.substr(0, line.find(':'));
+    if (line.rfind("  ", 0) == 0)
+      expected += "KOVIN2: pdf:envelope.pdf: " + page + ": " + line.substr(2) + "\n";
+  }
+  ASSERT_NE(expected.find("page 1: "), std::string::npos) << dir.ReadFile("preview.txt");
+  for (const char* paper : {"letter", "A4"}) {
+    const ProgramRun run = RunProgram("KOVIN2", keys, "pdf:envelope.pdf", dir, kFontMap,
+                                      {std::string("PAPERSIZE=") + paper});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected) << paper;
+    const auto pages = Rasterise(dir.path() / "envelope.pdf");  // the first page
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width, paper[0] == 'A' ? 2480 : 2550) << paper;
+    EXPECT_EQ(pages[0].height, paper[0] == 'A' ? 3508 : 3300) << paper;
+  }
+  // The system's paper when PAPERSIZE says none; a size that is not drawn is named.
+  dir.WriteFile("papersize", "# here\na4\n");
+  const ProgramRun system = RunProgram("BOXFRAME", "", "pdf:frame.pdf", dir, kFontMap,
+                                       {"PAPERSIZE=", "PAPERCONF=papersize"});
+  ASSERT_EQ(system.status, 0) << system.err;
+  EXPECT_EQ(Rasterise(dir.path() / "frame.pdf").at(0).height, 3508);
+  // Else the locale's paper: A4 in Germany; the C locale says none, which is letter.
+  const std::string locale_build = "localedef -i de_DE -f UTF-8 '" +
+                                   (dir.path() / "de_DE.UTF-8").string() + "' > /dev/null 2>&1";
+  if (std::system(locale_build.c_str()) == 0) {
+    for (const auto& [locale, height] : {std::pair{"de_DE.UTF-8", 3508}, {"C.UTF-8", 3300}}) {
+      const ProgramRun run = RunProgram("BOXFRAME", "", "pdf:frame.pdf", dir, kFontMap,
+                                        {"PAPERSIZE=", "PAPERCONF=/no/such/file", "LOCPATH=.",
+                                         "LC_ALL=", "LC_PAPER=" + std::string(locale)});
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(Rasterise(dir.path() / "frame.pdf").at(0).height, height) << locale;
+    }
+  }
+  const ProgramRun legal =
+      RunProgram("BOXFRAME", "", "pdf:frame.pdf", dir, kFontMap, {"PAPERSIZE=legal"});
+  ASSERT_EQ(legal.status, 0) << legal.err;
+  EXPECT_NE(legal.err.find("pdf:frame.pdf: the paper legal (PAPERSIZE) is not one these programs "
+                           "draw (letter, A4): the pages are drawn on letter"),
+            std::string::npos)
+      << legal.err;
 }
 
 // ---- pdf:FILE ----
