@@ -37,7 +37,7 @@ int Preview(int argc, char** argv) {
     return 0;
   }
   if (options->help) {
-    std::cout << kUsage << "\nINPUT is a regular file or a pipe (/dev/stdin) of at most "
+    std::cout << kUsage << "\nINPUT is a regular file or a pipe (- for standard input) of at most "
               << kMostInputBytes / (1 << 20) << " MiB;\na font map at most "
               << talven::render::kMostFontMapBytes / (1 << 20) << " MiB.\n"
               << "The manual: man talven-preview.\n"

@@ -155,6 +155,10 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
             (output_given ? "-o" : "--dpi");
     return std::nullopt;
   }
+  if (!output_given && !options.show && options.input == "-") {
+    error = "standard input (-) gives the output no name: give one with -o OUTPUT";
+    return std::nullopt;
+  }
   if (!output_given) options.output = DefaultOutputName(options.input);
   if (!HasSuffix(options.output, ".png") && !HasSuffix(options.output, ".pdf")) {
     error = "the output must end in .png or .pdf: " + options.output;

@@ -17,8 +17,10 @@ namespace talven::preview {
 
 int ReadPreviewInput(const PreviewOptions& options, std::string& stream, render::FontMap& fonts,
                      std::ostream& log) {
+  // "-" is standard input, as for other programs.
+  const std::string path = options.input == "-" ? "/dev/stdin" : options.input;
   if (const std::string why = files::ReadBoundedFile(
-          options.input, kMostInputBytes, files::ReadSource::kRegularFileOrPipe, &stream);
+          path, kMostInputBytes, files::ReadSource::kRegularFileOrPipe, &stream);
       !why.empty()) {
     log << "talven-preview: " << options.input << ": " << why << "\n";
     return 1;

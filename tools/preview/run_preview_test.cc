@@ -360,6 +360,9 @@ TEST(RunPreviewTest, StandardInputAndAFifoAreRead) {
   ShellRun run = RunInShell(dir, "cat IN.PRN | $P /dev/stdin -o piped.png --dpi 50");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Head(dir.File("piped.png"), 4), "\x89PNG");
+  run = RunInShell(dir, "cat IN.PRN | $P - -o dash.png --dpi 50");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Head(dir.File("dash.png"), 4), "\x89PNG");
   // The writer comes after the preview has opened the FIFO.
   run = RunInShell(dir,
                    "mkfifo fifo && { $P fifo -o fifo.png --dpi 50 & } && cat IN.PRN > fifo "
