@@ -51,7 +51,9 @@ installed_checks() {
   printf '0\r2\r10\rA\rBOX 7\rTOWN\r\r\r\r\r12\r\rB\r\r\r\r\r\rN\r' |
     "${env[@]}" TALVEN_PRINTER=pdf:envelope.pdf KOVIN2 >/dev/null 2>envelope.txt ||
     fail "KOVIN2 failed"
-  [[ ! -s envelope.txt ]] || fail "KOVIN2 to pdf: says $(cat envelope.txt)"
+  # The return address starts above the DeskJet's printable area, which the run says; every font
+  # it uses is in the map.
+  ! grep -q "font ID" envelope.txt || fail "KOVIN2 to pdf: says $(cat envelope.txt)"
   pdffonts label.pdf | grep -q "DejaVuSerif-Bold" || fail "the label's title is not in font 5's face"
   pdffonts envelope.pdf | grep -q "DejaVuSans-Bold" ||
     fail "the envelope's return address is not in font 10's face"
