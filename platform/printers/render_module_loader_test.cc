@@ -102,6 +102,9 @@ TEST(RenderModuleLoaderTest, AModuleCutShortIsRefusedBeforeItIsLoaded) {
 // its constructor would leave a mark), but the installed one or none (Error 57).
 TEST(RenderModuleLoaderTest, WithoutProcNoModuleIsLoadedFromTheCurrentDirectory) {
   if (geteuid() != 0) GTEST_SKIP() << "a private mount namespace needs root";
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer reads the program's memory map in /proc";
+#endif
   ScopedTempDir dir;
   const std::filesystem::path root = std::filesystem::canonical(dir.path());
   std::filesystem::create_directories(root / "lib/talven");
