@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/files/file_lock.h"
+#include "platform/printers/shown_setting.h"
 #include "platform/signals/stop_request.h"
 
 namespace talven::printers {
@@ -86,7 +87,8 @@ void FilePort::WaitForLock() {
     }
   } shown{notice_};
   if (notice_) {
-    notice_->Begin(path_ + ": waiting for another program's print job on this file to end" +
+    notice_->Begin(ShownSetting(path_) +
+                   ": waiting for another program's print job on this file to end" +
                    " (Ctrl-C ends the wait)");
   }
   // Short tries rather than one blocking flock(): a stop request must end the wait at once.
@@ -101,7 +103,8 @@ void FilePort::WaitForLock() {
 
 bool FilePort::Finish(std::string* message) {
   if (open_errno_ != ENOLCK) return true;
-  *message = path_ + ": the file system has no locks (flock and fcntl), so nothing was written:" +
+  *message = ShownSetting(path_) +
+             ": the file system has no locks (flock and fcntl), so nothing was written:" +
              " the job could have mixed with another program's";
   return false;
 }

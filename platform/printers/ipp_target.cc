@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/printers/shown_setting.h"
+
 namespace talven::printers {
 namespace {
 
@@ -56,7 +58,7 @@ bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* e
       const std::string_view option = options.substr(0, end);
       const std::string_view name = option.substr(0, option.find('='));
       if (!IsCupsBackendOption(name)) {
-        *error = "the address's option " + std::string(option) +
+        *error = "the address's option " + ShownSetting(option) +
                  " is not one CUPS's ipp backend takes (" + kCupsBackendOptions + ")";
         return false;
       }
@@ -68,6 +70,14 @@ bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* e
   std::string_view authority = rest.substr(0, slash);
   address.resource =
       slash == std::string_view::npos ? "/ipp/print" : std::string(rest.substr(slash));
+  // User information ("user:password@", up to the authority's last '@') is not sent to the
+  // printer: it is refused, shown without its password, rather than read as host and port.
+  if (const size_t at = authority.rfind('@'); at != std::string_view::npos) {
+    *error = "the address's user information (" +
+             ShownSetting("ipp://" + std::string(authority.substr(0, at + 1))).substr(6) +
+             ") is not sent to printers: write the address without it";
+    return false;
+  }
   std::string_view port;
   if (!authority.empty() && authority[0] == '[') {
     const size_t close = authority.find(']');

@@ -28,6 +28,8 @@ struct IppAddress {
 
 /// Reads an ipp:// or ipps:// target, or a dnssd:// one (a DNS-SD service of type _ipp or
 /// _ipps, as CUPS's device URIs write it); false with `*error` saying why when it is not one.
+/// User information ("USER:PASSWORD@" before the host) is refused, as these programs send none;
+/// no message shows a password.
 bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* error);
 
 /// What a printer says of itself that decides how a job is sent.

@@ -9,6 +9,7 @@
 #include "platform/files/posix_disk_writer.h"
 #include "platform/printers/paper_size.h"
 #include "platform/printers/render_module_loader.h"
+#include "platform/printers/shown_setting.h"
 
 namespace talven::printers {
 namespace {
@@ -26,7 +27,7 @@ class PdfDestination : public JobDestination {
   PdfDestination(std::string path, RenderSettings settings)
       : path_(std::move(path)), settings_(std::move(settings)) {}
 
-  std::string Name() const override { return "pdf:" + path_; }
+  std::string Name() const override { return ShownSetting("pdf:" + path_); }
 
   PrinterStatus Open(std::string* reason) override {
     render_ = LoadRenderModule(reason);
@@ -36,7 +37,8 @@ class PdfDestination : public JobDestination {
     std::unique_ptr<DiskWriter> probe;
     if (int error = files::OpenReplacingWriter(path_, files::TemporaryKind::kUnnamedWhereSupported,
                                                &probe)) {
-      *reason = "cannot write in " + FolderOf(path_) + ": " + files::FileErrorText(error);
+      *reason =
+          "cannot write in " + ShownSetting(FolderOf(path_)) + ": " + files::FileErrorText(error);
       return error == err::kDiskFull ? PrinterStatus::kOutOfPaper : PrinterStatus::kIoError;
     }
     return PrinterStatus::kOk;
@@ -61,7 +63,7 @@ class PdfDestination : public JobDestination {
     for (const std::string& line : OutsideNotes(summary, Name())) note(line);
     for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
     if (summary.pages.empty()) {
-      note(Name() + ": no page: the stream puts nothing on paper; " + path_ +
+      note(Name() + ": no page: the stream puts nothing on paper; " + ShownSetting(path_) +
            " was left as it was");
       return true;
     }
@@ -75,7 +77,8 @@ class PdfDestination : public JobDestination {
     if (error == 0) error = writer->Write(pdf);
     if (error == 0) error = writer->Commit();
     if (error != 0) {
-      *reason = "cannot write " + path_ + ": " + files::FileErrorText(error) + "; nothing was kept";
+      *reason = "cannot write " + ShownSetting(path_) + ": " + files::FileErrorText(error) +
+                "; nothing was kept";
       return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "platform/printers/ipp_printer.h"
 #include "platform/printers/pdf_target.h"
 #include "platform/printers/rendering_targets.h"
+#include "platform/printers/shown_setting.h"
 #include "platform/printers/socket_port.h"
 #include "platform/printers/view_target.h"
 
@@ -145,9 +146,9 @@ std::unique_ptr<PrinterPort> MakeIpp(const TargetRequest& request, std::string* 
   if (!ParseIppAddress(request.value, &address, why) || !ReadRenderSettings(&settings, why)) {
     return nullptr;
   }
-  return MakeRenderingPort(
-      MakeIppDestination(request.value, std::move(address), request.job_title, std::move(settings)),
-      request.job_title, request.wait_notice);
+  return MakeRenderingPort(MakeIppDestination(ShownSetting(request.value), std::move(address),
+                                              request.job_title, std::move(settings)),
+                           request.job_title, request.wait_notice);
 }
 
 std::unique_ptr<PrinterPort> MakeCupsPdf(const TargetRequest& request, std::string* why) {
@@ -396,7 +397,9 @@ std::string UnknownScheme(const std::string& value, size_t scheme_length) {
     why += form.usage;
     separator = ", ";
   }
-  if (value.find('/') == std::string::npos) why += " (./" + value + " for a file of that name)";
+  if (value.find('/') == std::string::npos) {
+    why += " (./" + ShownSetting(value) + " for a file of that name)";
+  }
   return why;
 }
 
@@ -429,7 +432,7 @@ std::unique_ptr<PrinterPort> MakePrinterPort(const char* target, const std::stri
   } else if (!chosen->check || chosen->check(request, &why)) {
     port = chosen->make(request, &why);
   }
-  if (!port) *error = "TALVEN_PRINTER=" + given + ": " + why;
+  if (!port) *error = "TALVEN_PRINTER=" + ShownSetting(given) + ": " + why;
   return port;
 }
 

@@ -188,6 +188,65 @@ TEST(PrinterTarget, EachSettingIsAcceptedOrRefusedAtStart) {
   }
 }
 
+// Given a setting with a password or control bytes, then every message that shows it shows it
+// without the password ("***") and with its control bytes escaped; user information is never
+// read as host and port.
+TEST(PrinterTarget, MessagesShowSettingsWithoutPasswordsOrControlBytes) {
+  const std::string no_cups = "these programs were built without CUPS";
+  const std::string user_info =
+      "the address's user information (alice:***@) is not sent to "
+      "printers: write the address without it\n";
+  struct Case {
+    std::string setting;
+    int status;
+    std::string message;  // the whole of standard error, or (status 1) its first line
+  };
+  const Case cases[] = {
+      {"ipp://alice:s3cret@printer.example:631/ipp/print", 2,
+       "TALVEN_PRINTER=ipp://alice:***@printer.example:631/ipp/print: " +
+           (HaveCups() ? user_info : no_cups + "\n")},
+      // Not a port: the password was once read as one.
+      {"IPPS://alice:s3cret@printer.example/", 2,
+       "TALVEN_PRINTER=IPPS://alice:***@printer.example/: " +
+           (HaveCups() ? user_info : no_cups + "\n")},
+      // The user information ends at the last '@'.
+      {"ipp://alice:s3@cret@[::1]:631/", 2,
+       "TALVEN_PRINTER=ipp://alice:***@[::1]:631/: " +
+           (HaveCups() ? "the address's user information (alice:***@) is not sent to printers: "
+                         "write the address without it\n"
+                       : no_cups + "\n")},
+      {"socket://alice:s3cret@printer.example:9100", 2,
+       "TALVEN_PRINTER=socket://alice:***@printer.example:9100: a network printer's raw port "
+       "takes no user name or password (USER@)\n"},
+      {"lpd://alice:s3cret@printer/queue", 2,
+       "TALVEN_PRINTER=lpd://alice:***@printer/queue: lpd: is not a kind of printer; "},
+      {"socket://printer\x7f", 2,
+       "TALVEN_PRINTER=socket://printer\\x7F: no host name, or a host name with a character "
+       "that does not belong there\n"},
+      {"LPT1:\a\x01", 2, "TALVEN_PRINTER=LPT1:\\a\\x01: LPT1: is not a kind of printer; "},
+      {"ipp://printer/ipp/print?\x1b]0;x\a", 2,
+       HaveCups() ? "TALVEN_PRINTER=ipp://printer/ipp/print?\\e]0;x\\a: the address's option "
+                    "\\e]0;x\\a is not one CUPS's ipp backend takes"
+                  : "TALVEN_PRINTER=ipp://printer/ipp/print?\\e]0;x\\a: " + no_cups},
+      {"pdf:/nonexist/\x1b]0;pwned\a.pdf", 1,
+       "pdf:/nonexist/\\e]0;pwned\\a.pdf: cannot write in /nonexist: a folder on the way is "
+       "missing; nothing was printed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    ScopedTempDir dir;
+    auto run = RunWithPrinter("VELDRA3", c.setting, "12\r", dir);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err.rfind("VELDRA3: " + c.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("s3"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("cret"), std::string::npos) << run.err;
+    for (char byte : run.err) {
+      EXPECT_TRUE(byte == '\n' || (static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f))
+          << run.err;
+    }
+  }
+}
+
 // Given a queue's scheme in capitals, then the job goes to that queue as with cups:.
 TEST(PrinterTarget, ASchemeIsReadInAnyCase) {
   if (!HaveCups()) GTEST_SKIP() << "built without CUPS";

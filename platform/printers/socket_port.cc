@@ -78,6 +78,11 @@ bool ParseSocketTarget(std::string_view target, SocketTarget* parsed, std::strin
     return false;
   }
   std::string_view rest = target.substr(kScheme.size());
+  // User information ("user:password@") is never read as host and port.
+  if (rest.substr(0, rest.find('/')).find('@') != std::string_view::npos) {
+    *error = "a network printer's raw port takes no user name or password (USER@)";
+    return false;
+  }
   std::string_view host = rest;
   std::string_view port;
   bool bracketed = !rest.empty() && rest.front() == '[';
@@ -102,8 +107,10 @@ bool ParseSocketTarget(std::string_view target, SocketTarget* parsed, std::strin
     port = rest.substr(colon + 1);
     if (port.empty()) port = "?";
   }
+  const auto control = [](unsigned char c) { return c < 0x20 || c == 0x7f; };
   if (host.empty() ||
-      host.find_first_of(bracketed ? "/[]@ " : "/[]:@ ") != std::string_view::npos) {
+      host.find_first_of(bracketed ? "/[]@ " : "/[]:@ ") != std::string_view::npos ||
+      std::any_of(host.begin(), host.end(), control)) {
     *error = "no host name, or a host name with a character that does not belong there";
     return false;
   }
