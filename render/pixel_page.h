@@ -17,6 +17,8 @@ struct PixelPage {
   bool Inked(int x, int y) const { return At(x, y) < 128; }
   /// Colour at (x, y) as 0xRRGGBB; white outside the page.
   uint32_t Colour(int x, int y) const;
+  /// The whole page as three bytes a pixel (red, green, blue), row after row.
+  std::vector<uint8_t> Rgb() const;
 };
 
 }  // namespace talven::render

@@ -35,17 +35,7 @@ class DrawnRun : public terminal::ShownPages {
     const render::PixelPage& page = pages_[static_cast<size_t>(index)];
     picture.width = page.width;
     picture.height = page.height;
-    picture.rgb.resize(static_cast<size_t>(page.width) * page.height * 3);
-    for (size_t i = 0; i < page.grey.size(); ++i) {
-      uint8_t* pixel = &picture.rgb[i * 3];
-      if (page.rgb.empty()) {
-        pixel[0] = pixel[1] = pixel[2] = page.grey[i];
-      } else {
-        pixel[0] = static_cast<uint8_t>(page.rgb[i] >> 16);
-        pixel[1] = static_cast<uint8_t>(page.rgb[i] >> 8);
-        pixel[2] = static_cast<uint8_t>(page.rgb[i]);
-      }
-    }
+    picture.rgb = page.Rgb();
     return picture;
   }
 
