@@ -81,7 +81,11 @@ std::string MirelaLastScreen(const std::string& printer, bool view) {
     EXPECT_NE(shown.find("view: page 1 as it would print"), std::string::npos) << shown;
     tmux.Run("send-keys Space");
   }
-  return tmux.WaitFor("status=");
+  // The screen up to the run's status line: the shell's prompt may or may not follow it yet.
+  const std::string screen = tmux.WaitFor("status=");
+  const size_t status = screen.find("status=");
+  const size_t end = screen.find('\n', status);
+  return screen.substr(0, end == std::string::npos ? screen.size() : end + 1);
 }
 
 // The page is shown, and after the key the program's last screen is back cell for cell, as a
