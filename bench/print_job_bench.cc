@@ -56,7 +56,10 @@ void BM_JobToDriverlessPrinter(benchmark::State& state, const char* formats) {
     port.Write(stream);  // the first statement asks the printer what it takes
     state.ResumeTiming();
     std::string message;
-    if (!port.Finish(&message)) state.SkipWithError(message.c_str());
+    if (!port.Finish(&message)) {
+      state.SkipWithError(message.c_str());
+      break;
+    }
     state.PauseTiming();
     printer.reset();
     state.ResumeTiming();
@@ -78,10 +81,10 @@ BENCHMARK_CAPTURE(BM_JobToDriverlessPrinter, pwg_raster, "image/pwg-raster")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);
 
-// A long drawn job: 200 MIRELA pages as PWG raster. Its pages are drawn and encoded one at a
-// time, so the process's peak memory (reported as peak_MB; run this one alone, with
-// --benchmark_filter=Pwg200, for the peak to be its own) stays that of a page or two.
-void BM_Pwg200Pages(benchmark::State& state) {
+// A long drawn job: N MIRELA pages as PWG raster. Its pages are drawn and encoded one at a
+// time, so the process's peak memory (reported as peak_MB; run one count alone, with
+// --benchmark_filter=PwgPages/200$, for the peak to be its own) stays that of a page or two.
+void BM_PwgPages(benchmark::State& state) {
   if (!testing::InPrivateNetwork()) {
     state.SkipWithError("needs root and unshare for private namespaces");
     return;
@@ -90,7 +93,7 @@ void BM_Pwg200Pages(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::string stream;
-    for (int i = 0; i < 200; ++i) stream += page;
+    for (int64_t i = 0; i < state.range(0); ++i) stream += page;
     auto printer = std::make_unique<testing::DriverlessPrinter>("image/pwg-raster", 0);
     if (!printer->ready()) {
       state.SkipWithError("the printer did not start");
@@ -106,7 +109,10 @@ void BM_Pwg200Pages(benchmark::State& state) {
     std::string().swap(stream);  // the job keeps its own copy; this one is not its memory
     state.ResumeTiming();
     std::string message;
-    if (!port.Finish(&message)) state.SkipWithError(message.c_str());
+    if (!port.Finish(&message)) {
+      state.SkipWithError(message.c_str());
+      break;
+    }
     state.PauseTiming();
     printer.reset();
     state.ResumeTiming();
@@ -115,7 +121,7 @@ void BM_Pwg200Pages(benchmark::State& state) {
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-BENCHMARK(BM_Pwg200Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PwgPages)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PdfFile(benchmark::State& state) {
   const std::string stream = StreamOf(static_cast<int>(state.range(0)));

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,8 +237,11 @@ TEST_F(DriverlessTest, RasterOnlyPrinterGetsTheFrameDrawn) {
   testing::DriverlessPrinter printer("image/pwg-raster");
   ASSERT_TRUE(printer.ready()) << printer.Logs();
   ScopedTempDir dir;
-  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
+  ScopedTempDir spool;  // where the drawn pages wait to be sent: nothing is left there
+  const ProgramRun run =
+      RunProgram("BOXFRAME", "", printer.uri(), dir, kFontMap, {"TMPDIR=" + spool.path().string()});
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(spool.path()));
   const auto jobs = printer.Jobs();
   ASSERT_EQ(jobs.size(), 1u);
   std::vector<cups_page_header2_t> headers;
@@ -248,6 +252,17 @@ TEST_F(DriverlessTest, RasterOnlyPrinterGetsTheFrameDrawn) {
   EXPECT_EQ(headers[0].HWResolution[0], 300u);  // it lists 300 and 600
   EXPECT_EQ(headers[0].cupsBitsPerPixel, 1u);
   ExpectInkAsPreviewDraws(pages[0], fixtures::BoxframeStream(), kFrameColumns);
+
+  // Pages that cannot be kept until they are sent are said, and no job goes.
+  const std::string gone = (spool.path() / "gone").string();
+  const ProgramRun refused =
+      RunProgram("BOXFRAME", "", printer.uri(), dir, kFontMap, {"TMPDIR=" + gone});
+  EXPECT_EQ(refused.status, 1) << refused.err;
+  EXPECT_NE(refused.err.find(": the drawn pages could not be kept in " + gone +
+                             ": No such file or directory; nothing was printed"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(printer.Jobs().size(), 1u);
 }
 
 TEST_F(DriverlessTest, APrinterThatTakesPclGetsEveryProgramsBytesUnchanged) {

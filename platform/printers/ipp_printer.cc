@@ -28,6 +28,7 @@
 #include "platform/printers/paper_size.h"
 #include "platform/printers/pwg_raster.h"
 #include "platform/printers/render_module_loader.h"
+#include "platform/printers/spool_file.h"
 #include "platform/printers/tls_trust.h"
 #include "platform/signals/stop_request.h"
 
@@ -528,11 +529,34 @@ bool FindQueue(const CupsLibrary& cups, Connection& connection, const std::strin
   return true;
 }
 
+/// A job's document: the bytes held whole, or the drawn pages of a raster job kept in a file
+/// of their own, read back a piece at a time as they are sent.
+struct Document {
+  std::string bytes;
+  std::unique_ptr<SpoolFile> spool;
+
+  size_t size() const { return spool ? spool->size() : bytes.size(); }
+  bool empty() const { return size() == 0; }
+  void Clear() {
+    std::string().swap(bytes);
+    spool.reset();
+  }
+  /// The `size` bytes at `offset`: in `*buffer` when they come from the file; null with the
+  /// reason in `*why` when they cannot be read back.
+  const char* Piece(size_t offset, size_t size, std::vector<char>* buffer, std::string* why) {
+    if (!spool) return bytes.data() + offset;
+    buffer->resize(size);
+    if (spool->Read(offset, buffer->data(), size)) return buffer->data();
+    *why = spool->error();
+    return nullptr;
+  }
+};
+
 /// Sends `document` as one Print-Job; its id in `*job_id`.
 bool PrintJob(const CupsLibrary& cups, Connection& connection, const Endpoint& endpoint,
               const std::string& title, const std::string& format,
               const std::vector<std::pair<std::string, std::string>>& user_options,
-              const std::string& document, int* job_id, Failure* failure) {
+              Document& document, int* job_id, Failure* failure) {
   ipp_t* request = NewRequest(cups, IPP_OP_PRINT_JOB, endpoint.uri);
   cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
   cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
@@ -548,12 +572,20 @@ bool PrintJob(const CupsLibrary& cups, Connection& connection, const Endpoint& e
   // The length is the whole body: the request's own encoding and the document after it.
   http_status_t status = cups.cupsSendRequest(connection.http(), request, endpoint.resource.c_str(),
                                               cups.ippLength(request) + document.size());
+  std::vector<char> buffer;
+  std::string unread;  // why the document could not be read back
   for (size_t done = 0; status == HTTP_STATUS_CONTINUE && done < document.size(); done += kChunk) {
     connection.Progress();
-    status = cups.cupsWriteRequestData(connection.http(), document.data() + done,
-                                       std::min(kChunk, document.size() - done));
+    const size_t size = std::min(kChunk, document.size() - done);
+    const char* piece = document.Piece(done, size, &buffer, &unread);
+    if (piece == nullptr) break;
+    status = cups.cupsWriteRequestData(connection.http(), piece, size);
   }
   cups.ippDelete(request);
+  if (!unread.empty()) {
+    *failure = {PrinterStatus::kIoError, unread, "", false};
+    return false;
+  }
   connection.Progress();
   ipp_t* response = status == HTTP_STATUS_CONTINUE
                         ? cups.cupsGetResponse(connection.http(), endpoint.resource.c_str())
@@ -690,11 +722,11 @@ std::string WrongQueueKind(Kind kind, const std::string& queue, const PrinterFac
 
 // ---- The destination ----
 
-// Appends a page drawn to the PWG raster document being written; false when memory ran out.
+// Appends a page drawn to the PWG raster document being written; false when memory ran out or
+// the page could not be kept.
 bool AddPwgPage(void* writer, const render::PixelPage& page) {
   try {
-    static_cast<PwgRasterWriter*>(writer)->AddPage(page);
-    return true;
+    return static_cast<PwgRasterWriter*>(writer)->AddPage(page);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -737,7 +769,7 @@ class IppDestination : public JobDestination {
       return false;
     }
     if (!trust_note_.empty()) note(name_ + ": " + trust_note_);
-    std::string document;
+    Document document;
     if (!Draw(stream, note, &document, reason)) return false;
     if (document.empty()) return true;  // nothing on paper, as noted
     int job_id = 0;
@@ -882,10 +914,10 @@ class IppDestination : public JobDestination {
 
   // The document for the printer: the bytes themselves, or the pages drawn; left empty, with a
   // note, when the stream puts nothing on paper.
-  bool Draw(std::string_view stream, const NoteLine& note, std::string* document,
+  bool Draw(std::string_view stream, const NoteLine& note, Document* document,
             std::string* reason) {
     if (format_.mime == kPclFormat || format_.mime == CUPS_FORMAT_RAW) {
-      *document = stream;
+      document->bytes = stream;
       return true;
     }
     const std::string paper_name = PrinterPaper(settings_.paper, facts_.media, facts_.media_ready);
@@ -895,13 +927,22 @@ class IppDestination : public JobDestination {
     std::string failed;
     try {
       if (format_.mime == kPdfFormat) {
-        *document = render_->render_pdf(stream, paper, settings_.fonts, &summary);
+        document->bytes = render_->render_pdf(stream, paper, settings_.fonts, &summary);
       } else {
-        // Each page is encoded as it is drawn: memory holds a page or two, whatever the count.
-        PwgRasterWriter writer(format_.dpi, format_.raster_type, MediaName(paper_name), *document);
-        if (render_->render_grey_pages(stream, paper, settings_.fonts, format_.dpi, &summary,
-                                       AddPwgPage, &writer, &failed)) {
-          writer.Finish();
+        // Each page is encoded as it is drawn and kept in a file until the job is sent (the
+        // page count in every page's header is known only at the end): memory holds a page or
+        // two, whatever the count.
+        document->spool = std::make_unique<SpoolFile>();
+        SpoolFile& spool = *document->spool;
+        if (!spool.Open(SpoolFolder())) {
+          failed = spool.error();
+        } else {
+          PwgRasterWriter writer(format_.dpi, format_.raster_type, MediaName(paper_name), spool);
+          if (render_->render_grey_pages(stream, paper, settings_.fonts, format_.dpi, &summary,
+                                         AddPwgPage, &writer, &failed)) {
+            writer.Finish();
+          }
+          if (!spool.error().empty()) failed = spool.error();
         }
       }
     } catch (const std::bad_alloc&) {
@@ -913,14 +954,14 @@ class IppDestination : public JobDestination {
     // The run draws no more: its font caches go now, so that leak checkers see a clean exit.
     render_->release_font_caches();
     if (!failed.empty()) {
-      std::string().swap(*document);
+      document->Clear();
       *reason = failed + "; nothing was printed and nothing was kept";
       return false;
     }
     for (const std::string& line : UnknownFontNotes(summary, settings_)) note(line);
     if (summary.pages.empty()) {
       note(name_ + ": no page: the stream puts nothing on paper; no job was sent");
-      document->clear();
+      document->Clear();
       return true;
     }
     if (document->empty()) {

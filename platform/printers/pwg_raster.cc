@@ -1,6 +1,7 @@
 #include "platform/printers/pwg_raster.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -116,49 +117,67 @@ std::string LineOf(const render::PixelPage& page, int y, PwgType type, uint32_t 
 
 }  // namespace
 
-PwgRasterWriter::PwgRasterWriter(int dpi, PwgType type, std::string media, std::string& out)
-    : dpi_(dpi), type_(type), media_(std::move(media)), out_(out) {
-  out_ = "RaS2";
+bool StringPwgOutput::Append(std::string_view bytes) {
+  out_.append(bytes);
+  return true;
 }
 
-void PwgRasterWriter::AddPage(const render::PixelPage& page) {
+bool StringPwgOutput::Overwrite(size_t offset, std::string_view bytes) {
+  if (offset > out_.size() || bytes.size() > out_.size() - offset) return false;
+  std::copy(bytes.begin(), bytes.end(), out_.begin() + static_cast<std::ptrdiff_t>(offset));
+  return true;
+}
+
+PwgRasterWriter::PwgRasterWriter(int dpi, PwgType type, std::string media, PwgOutput& out)
+    : dpi_(dpi), type_(type), media_(std::move(media)), out_(out) {
+  ok_ = out_.Append("RaS2");
+  size_ = 4;
+}
+
+bool PwgRasterWriter::AddPage(const render::PixelPage& page) {
+  if (!ok_) return false;
   const uint32_t bytes_per_line = type_ == PwgType::kBlack1  ? (page.width + 7) / 8
                                   : type_ == PwgType::kSrgb8 ? 3 * static_cast<uint32_t>(page.width)
                                                              : static_cast<uint32_t>(page.width);
-  headers_.push_back(out_.size());
+  headers_.push_back(size_);
   // The page count is known at the end: Finish puts it in.
-  out_ += PageHeader(page, dpi_, type_, 0, media_, bytes_per_line);
-  if (page.height <= 0 || page.grey.size() < static_cast<size_t>(page.width) * page.height) {
-    return;
-  }
-  std::string line = LineOf(page, 0, type_, bytes_per_line);
-  std::string next;
-  for (int y = 0; y < page.height;) {
-    int repeat = 1;
-    while (y + repeat < page.height &&
-           (next = LineOf(page, y + repeat, type_, bytes_per_line)) == line && repeat < 256) {
-      ++repeat;
+  std::string encoded = PageHeader(page, dpi_, type_, 0, media_, bytes_per_line);
+  if (page.height > 0 && page.grey.size() >= static_cast<size_t>(page.width) * page.height) {
+    std::string line = LineOf(page, 0, type_, bytes_per_line);
+    std::string next;
+    for (int y = 0; y < page.height;) {
+      int repeat = 1;
+      while (y + repeat < page.height &&
+             (next = LineOf(page, y + repeat, type_, bytes_per_line)) == line && repeat < 256) {
+        ++repeat;
+      }
+      encoded += static_cast<char>(repeat - 1);
+      AppendPackedLine(line, encoded, type_ == PwgType::kSrgb8 ? 3 : 1);
+      y += repeat;
+      line.swap(next);
     }
-    out_ += static_cast<char>(repeat - 1);
-    AppendPackedLine(line, out_, type_ == PwgType::kSrgb8 ? 3 : 1);
-    y += repeat;
-    line.swap(next);
   }
+  ok_ = out_.Append(encoded);
+  size_ += encoded.size();
+  return ok_;
 }
 
-void PwgRasterWriter::Finish() {
+bool PwgRasterWriter::Finish() {
   const auto count = static_cast<uint32_t>(headers_.size());
+  char number[4];
+  for (int i = 0; i < 4; ++i) number[i] = static_cast<char>(count >> (24 - 8 * i));
   for (const size_t header : headers_) {
-    for (int i = 0; i < 4; ++i) {
-      out_[header + kTotalPageCount + i] = static_cast<char>(count >> (24 - 8 * i));
-    }
+    if (!ok_) break;
+    ok_ = out_.Overwrite(header + kTotalPageCount, std::string_view(number, 4));
   }
+  return ok_;
 }
 
 std::string EncodePwgRaster(const std::vector<render::PixelPage>& pages, int dpi, PwgType type,
                             const std::string& media) {
   std::string out;
-  PwgRasterWriter writer(dpi, type, media, out);
+  StringPwgOutput output(out);
+  PwgRasterWriter writer(dpi, type, media, output);
   for (const render::PixelPage& page : pages) writer.AddPage(page);
   writer.Finish();
   return out;

@@ -11,6 +11,7 @@
 #include "platform/printers/paper_size.h"
 #include "platform/printers/pwg_raster.h"
 #include "platform/printers/render_settings.h"
+#include "platform/printers/spool_file.h"
 #include "platform/printers/tls_trust.h"
 #include "render/release_font_caches.h"
 #include "render/render_to_memory.h"
@@ -178,6 +179,43 @@ TEST(PwgRasterTest, PagesReadBackWithLibcups) {
     }
     ExpectInkAsPreviewDraws(read[1], stream, kMirelaColumns, dpi);
   }
+}
+
+TEST(PwgRasterTest, ADocumentKeptInAFileIsTheOneHeldInMemoryAndLeavesNothing) {
+  // Three pages, so that the page count goes into headers written well before the end.
+  render::RenderSummary summary;
+  auto pages = render::RenderGrey(fixtures::MirelaStream("12", ""), render::kLetter,
+                                  {{12, {true, 10, 14, 0, "DejaVu Sans"}}}, 300, &summary);
+  pages.push_back(pages[0]);
+  pages.push_back(pages[0]);
+  const std::string held = EncodePwgRaster(pages, 300, PwgType::kBlack1, "na_letter_8.5x11in");
+  ScopedTempDir dir;
+  {
+    SpoolFile spool;
+    ASSERT_TRUE(spool.Open(dir.path().string())) << spool.error();
+    PwgRasterWriter writer(300, PwgType::kBlack1, "na_letter_8.5x11in", spool);
+    for (const PixelPage& page : pages) ASSERT_TRUE(writer.AddPage(page)) << spool.error();
+    ASSERT_TRUE(writer.Finish()) << spool.error();
+    ASSERT_EQ(spool.size(), held.size());
+    std::string kept(held.size(), '\0');
+    ASSERT_TRUE(spool.Read(0, kept.data(), kept.size())) << spool.error();
+    EXPECT_TRUE(kept == held);
+    // Past the end is an error, not bytes of another file.
+    char past[2];
+    EXPECT_FALSE(spool.Read(held.size() - 1, past, 2));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  // A folder that is not there is said, with the system's words.
+  SpoolFile missing;
+  const std::string folder = (dir.path() / "gone").string();
+  ASSERT_FALSE(missing.Open(folder));
+  EXPECT_EQ(missing.error(),
+            "the drawn pages could not be kept in " + folder + ": No such file or directory");
+  PwgRasterWriter writer(300, PwgType::kBlack1, "na_letter_8.5x11in", missing);
+  EXPECT_FALSE(writer.AddPage(pages[0]));
+  EXPECT_FALSE(writer.Finish());
 }
 
 TEST(FontSettingsTest, WhereTheMapComesFrom) {
