@@ -190,6 +190,28 @@ std::vector<std::filesystem::path> DriverlessPrinter::Jobs() const {
   return jobs;
 }
 
+std::filesystem::path DriverlessPrinter::AddPrinter(const std::string& name,
+                                                    const std::string& formats, std::string* uri) {
+  if (!ready_) return {};
+  const auto folder = dir_ / ("spool-" + std::to_string(children_.size()));
+  std::filesystem::create_directories(folder);
+  const auto command = folder.string() + ".print";
+  std::ofstream(command) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::permissions(command, std::filesystem::perms::owner_all);
+  const std::string port = std::to_string(FreeLoopbackPort());
+  children_.push_back(std::make_unique<ChildProcess>(
+      std::vector<std::string>{"ippeveprinter", "-p", port, "-d", folder.string(), "-k", "-f",
+                               formats, "-c", command, name},
+      dir_ / "daemons.log"));
+  *uri = "ipp://127.0.0.1:" + port + "/ipp/print";
+  const bool started = WaitFor(
+      [&] {
+        return RunQuietly({"ipptool", "-T", "2", *uri, "get-printer-attributes.test"}) == 0;
+      },
+      kStartMs);
+  return started ? folder : std::filesystem::path();
+}
+
 void DriverlessPrinter::Freeze() {
   if (printer_pid_ > 0) kill(printer_pid_, SIGSTOP);
 }

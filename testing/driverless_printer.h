@@ -58,6 +58,12 @@ class DriverlessPrinter {
   const std::string& uri() const { return uri_; }
   /// The jobs received, in the order of their job ids.
   std::vector<std::filesystem::path> Jobs() const;
+  /// Starts one more printer beside this one, announced through the same Avahi daemon as the
+  /// DNS-SD service `name`, taking the MIME types `formats` and printing each job at once; it
+  /// stops when this one does. Its URI in `*uri`, and the folder where it keeps the jobs it
+  /// receives, or an empty path when it did not start.
+  std::filesystem::path AddPrinter(const std::string& name, const std::string& formats,
+                                   std::string* uri);
   /// Stops the printer's process (SIGSTOP): it keeps its connections but answers nothing.
   void Freeze();
   /// What the daemons wrote, for a failure's message.

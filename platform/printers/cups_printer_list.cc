@@ -151,15 +151,12 @@ int OnDestination(void* data, unsigned flags, cups_dest_t* dest) {
   return 1;
 }
 
-// Whether the printer at `service_uri` takes PCL: "yes", "no", or "?" when it did not answer.
-std::string AskPcl(const CupsLibrary& cups, const std::string& service_uri, int timeout_ms) {
-  std::string resolved;
+// Whether the printer at `address_uri` (ipp://HOST:PORT/PATH) takes PCL: "yes", "no", or "?"
+// when it did not answer.
+std::string AskPclAt(const CupsLibrary& cups, const std::string& address_uri, int timeout_ms) {
   IppAddress address;
   std::string why;
-  if (!ResolveDnsSdService(cups, service_uri, timeout_ms, &resolved) ||
-      !ParseIppAddress(resolved, &address, &why)) {
-    return "?";
-  }
+  if (!ParseIppAddress(address_uri, &address, &why)) return "?";
   http_t* raw =
       Connect(cups, address.host, address.port,
               address.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, timeout_ms);
@@ -182,6 +179,13 @@ std::string AskPcl(const CupsLibrary& cups, const std::string& service_uri, int 
   return answer;
 }
 
+// The same of the printer that the DNS-SD service of `service_uri` announces.
+std::string AskPcl(const CupsLibrary& cups, const std::string& service_uri, int timeout_ms) {
+  std::string resolved;
+  if (!ResolveDnsSdService(cups, service_uri, timeout_ms, &resolved)) return "?";
+  return AskPclAt(cups, resolved, timeout_ms);
+}
+
 }  // namespace
 
 bool ListPrinters(int browse_ms, int timeout_ms, std::vector<ListedPrinter>* printers,
@@ -189,6 +193,22 @@ bool ListPrinters(int browse_ms, int timeout_ms, std::vector<ListedPrinter>* pri
   const CupsLibrary* cups = LoadCupsLibrary(error);
   if (cups == nullptr) return false;
   ListQueues(*cups, timeout_ms, printers, notes);
+  // Avahi's own browsing finds every IPP printer; libcups's search leaves out those that take
+  // neither PDF nor a raster format of its own (a printer of PCL only), so it is used only
+  // where Avahi's client library cannot be.
+  std::vector<AnnouncedPrinter> announced;
+  std::string why;
+  if (BrowseIppPrinters(browse_ms, &announced, &why)) {
+    for (const AnnouncedPrinter& printer : announced) {
+      std::string pcl = AskPclAt(*cups, printer.address_uri, timeout_ms);
+      // A printer that does not answer is taken at its announcement's word.
+      if (pcl == "?" && !printer.formats.empty()) pcl = TakesPcl(printer.formats) ? "yes" : "no";
+      std::string what = printer.name;
+      if (!printer.model.empty()) what += " (" + printer.model + ")";
+      printers->push_back({printer.service_uri, pcl, "network printer " + what});
+    }
+    return true;
+  }
   Browsed browsed{cups, {}};
   cups->cupsEnumDests(CUPS_DEST_FLAGS_NONE, browse_ms, nullptr, 0, 0, OnDestination, &browsed);
   std::sort(browsed.found.begin(), browsed.found.end());

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/printers/dnssd_service.h"
 #include "render/release_font_caches.h"
 #include "testing/drawn_pages.h"
 #include "testing/driverless_printer.h"
@@ -616,11 +617,37 @@ TEST_F(DriverlessTest, ACupsQueueGetsTheDrawnPagesAndConvertsThemForItsPrinter) 
 
 // ---- talven-printers ----
 
+TEST(DnsSdNameTest, AServiceNameGoesIntoAUriAndBack) {
+  const struct {
+    const char* name;
+    const char* written;
+  } cases[] = {
+      {"TalvenTest", "TalvenTest"},
+      {"PDF Printer", "PDF%20Printer"},
+      {"Büro 2/3 (A%)", "B%C3%BCro%202%2F3%20%28A%25%29"},
+      {"a-b_c.d~e", "a-b_c.d~e"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeServiceName(c.name), c.written);
+    std::string name;
+    ASSERT_TRUE(UnescapeServiceName(c.written, &name)) << c.written;
+    EXPECT_EQ(name, c.name);
+  }
+  std::string name;
+  for (const char* bad : {"PDF%2", "PDF%", "PDF%G0"}) {
+    EXPECT_FALSE(UnescapeServiceName(bad, &name)) << bad;
+  }
+}
+
 TEST_F(DriverlessTest, TheListOfPrintersGivesEachOnesSettingAndWhetherItTakesPcl) {
   if (!testing::HaveCupsScheduler()) GTEST_SKIP() << "no CUPS scheduler installed";
-  testing::DriverlessPrinter printer("application/pdf,application/vnd.hp-PCL",
-                                     /*print_seconds=*/0);
+  // A printer of PDF only, and beside it one of PCL only, which libcups's own search of the
+  // network leaves out.
+  testing::DriverlessPrinter printer("application/pdf", /*print_seconds=*/0);
   ASSERT_TRUE(printer.ready()) << printer.Logs();
+  std::string pcl_uri;
+  const auto pcl_jobs = printer.AddPrinter("Talven PCL", "application/vnd.hp-PCL", &pcl_uri);
+  ASSERT_FALSE(pcl_jobs.empty()) << printer.Logs();
   testing::PrivateCupsd cupsd;
   ASSERT_TRUE(cupsd.started()) << cupsd.error();
   std::string output;
@@ -642,13 +669,26 @@ TEST_F(DriverlessTest, TheListOfPrintersGivesEachOnesSettingAndWhetherItTakesPcl
   for (const char* line :
        {"\ncups:RawDJ  ", "  yes  CUPS queue RawDJ (raw: the bytes go unchanged), the default",
         "\ncups-pdf:Everywhere  ", "  no   CUPS queue Everywhere (",
-        "\nipps://TalvenTest._ipps._tcp.local/  ", "  yes  network printer TalvenTest ("}) {
+        "\nipps://TalvenTest._ipps._tcp.local/  ", "  no   network printer TalvenTest (",
+        "\nipps://Talven%20PCL._ipps._tcp.local/  ", "  yes  network printer Talven PCL ("}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
-  // The value it lists prints there.
+  // The values it lists print there: the PCL printer gets the program's bytes unchanged.
   const ProgramRun job = RunProgram("VELDRA3", "12\n", "ipps://TalvenTest._ipps._tcp.local/", dir,
                                     kFontMap, {"XDG_STATE_HOME=" + dir.path().string()});
   EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(printer.Jobs().size(), 1u);
+  const ProgramRun pcl_job = RunProgram("VELDRA3", "12\n", "ipps://Talven%20PCL._ipps._tcp.local/",
+                                        dir, kFontMap, {"XDG_STATE_HOME=" + dir.path().string()});
+  EXPECT_EQ(pcl_job.status, 0) << pcl_job.err;
+  const ProgramRun to_file = RunProgram("VELDRA3", "12\n", "./veldra3.pcl", dir);
+  ASSERT_EQ(to_file.status, 0) << to_file.err;
+  std::vector<std::filesystem::path> received;
+  for (const auto& entry : std::filesystem::directory_iterator(pcl_jobs)) {
+    if (entry.path().extension() != ".prn") received.push_back(entry.path());
+  }
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_TRUE(ReadAll(received[0]) == dir.ReadFile("veldra3.pcl"));
 
   // Without a scheduler, the network alone, and the scheduler named.
   cupsd.Stop();

@@ -12,9 +12,10 @@ struct ListedPrinter {
   std::string description;  ///< what it is, in a few words
 };
 
-/// The CUPS queues of the scheduler the system uses (CUPS_SERVER, client.conf) and the
-/// driverless printers that DNS-SD finds on the network within `browse_ms`, each asked for the
-/// formats it takes (within `timeout_ms`). A queue without a driver (raw) or with a driver for
+/// The CUPS queues of the scheduler the system uses (CUPS_SERVER, client.conf) and the IPP
+/// printers that DNS-SD finds on the network within `browse_ms` (also those that take only
+/// PCL, which libcups's own search leaves out), each asked for the formats it takes (within
+/// `timeout_ms`; one that does not answer is taken at its announcement's word). A queue without a driver (raw) or with a driver for
 /// a PCL printer gets cups:QUEUE, any other cups-pdf:QUEUE; a network printer its DNS-SD name
 /// as ipp:// or ipps://. False with `*error` when libcups cannot be loaded; a scheduler that
 /// cannot be reached adds a note to `*notes` and lists the network only.
