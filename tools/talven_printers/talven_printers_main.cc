@@ -17,7 +17,7 @@ constexpr const char kName[] = "talven-printers";
 constexpr const char kHelp[] =
     "Usage: talven-printers [--wait SECONDS]\n"
     "Lists what the programs can print on: the queues of the CUPS scheduler (the one\n"
-    "lpstat uses) and the driverless printers that DNS-SD finds on the network within\n"
+    "lpstat uses) and the IPP printers that DNS-SD finds on the network within\n"
     "SECONDS (1 to 60, default 3). Each line gives the TALVEN_PRINTER value that\n"
     "prints there, whether the printer takes the DeskJet's PCL as it is (yes, no, or\n"
     "? for a printer that did not say), and what it is. A printer that takes no PCL\n"
