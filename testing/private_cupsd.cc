@@ -53,6 +53,8 @@ PrivateCupsd::PrivateCupsd() {
   for (const char* folder : {"spool", "tmp", "cache", "state", "log", "client", "home"}) {
     std::filesystem::create_directories(root() / folder);
   }
+  // The filters that convert documents keep their temporary files there, as the user lp.
+  chmod((root() / "tmp").c_str(), 01777);
   // The port is free when it is picked, but another process may take it before the scheduler
   // binds it; the scheduler then ends at once and is started again on another port.
   for (int attempt = 0; attempt < 3 && !started(); ++attempt) {

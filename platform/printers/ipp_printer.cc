@@ -617,7 +617,9 @@ const char* const kPrinterStateAttributes[] = {
     "printer-state-message",
 };
 
-/// How often a job is looked at.
+/// How often a job is looked at: soon after it is accepted (a short job is often printed
+/// within a few tens of milliseconds), then less and less often, at last every kLookEvery.
+constexpr std::chrono::milliseconds kFirstLook(20);
 constexpr std::chrono::milliseconds kLookEvery(250);
 /// How long a wait for a job goes on before the wait notice tells of it: a job printed at once
 /// leaves no line.
@@ -833,6 +835,7 @@ class IppDestination : public JobDestination {
     std::string last_fingerprint;
     std::unique_ptr<Connection> connection;
     bool printed = true;
+    auto look_every = kFirstLook;
     for (;;) {
       Failure failure;
       if (!connection) {
@@ -891,7 +894,8 @@ class IppDestination : public JobDestination {
         }
       }
       pollfd wake{signals::StopWakeFd(), POLLIN, 0};
-      poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(kLookEvery.count()));
+      poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(look_every.count()));
+      look_every = std::min(look_every * 2, kLookEvery);
       if (signals::StopEndsWaits()) break;
     }
     show("");
