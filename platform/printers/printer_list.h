@@ -15,10 +15,10 @@ struct ListedPrinter {
 /// The CUPS queues of the scheduler the system uses (CUPS_SERVER, client.conf) and the IPP
 /// printers that DNS-SD finds on the network within `browse_ms` (also those that take only
 /// PCL, which libcups's own search leaves out), each asked for the formats it takes (within
-/// `timeout_ms`; one that does not answer is taken at its announcement's word). A queue without a driver (raw) or with a driver for
-/// a PCL printer gets cups:QUEUE, any other cups-pdf:QUEUE; a network printer its DNS-SD name
-/// as ipp:// or ipps://. False with `*error` when libcups cannot be loaded; a scheduler that
-/// cannot be reached adds a note to `*notes` and lists the network only.
+/// `timeout_ms`; one that does not answer is taken at its announcement's word). A queue without a
+/// driver (raw) or with a driver for a PCL printer gets cups:QUEUE, any other cups-pdf:QUEUE; a
+/// network printer its DNS-SD name as ipp:// or ipps://. False with `*error` when libcups cannot be
+/// loaded; a scheduler that cannot be reached adds a note to `*notes` and lists the network only.
 bool ListPrinters(int browse_ms, int timeout_ms, std::vector<ListedPrinter>* printers,
                   std::vector<std::string>* notes, std::string* error);
 
