@@ -330,7 +330,9 @@ bool ResolveDnsSdService(const CupsLibrary& cups, const std::string& service_uri
     browse.resolvers_busy = 1;
     session.RunWhile([&] { return browse.resolvers_busy > 0; }, timeout_ms);
     if (browse.found.empty()) return false;
-    *resolved = browse.found.begin()->second.first.address_uri;
+    // The scheme stays the one the user wrote (ipps:// asks for TLS whatever the service).
+    const std::string& found = browse.found.begin()->second.first.address_uri;
+    *resolved = service_uri.substr(0, start) + found.substr(found.find("://"));
     return true;
   }
   return false;

@@ -678,9 +678,13 @@ TEST_F(DriverlessTest, TheListOfPrintersGivesEachOnesSettingAndWhetherItTakesPcl
                                     kFontMap, {"XDG_STATE_HOME=" + dir.path().string()});
   EXPECT_EQ(job.status, 0) << job.err;
   EXPECT_EQ(printer.Jobs().size(), 1u);
+  // With a scheduler at hand, which libcups would ask to make a queue for the service.
+  testing::Environment with_scheduler = cupsd.ClientEnvironment();
+  with_scheduler.push_back("XDG_STATE_HOME=" + dir.path().string());
   const ProgramRun pcl_job = RunProgram("VELDRA3", "12\n", "ipps://Talven%20PCL._ipps._tcp.local/",
-                                        dir, kFontMap, {"XDG_STATE_HOME=" + dir.path().string()});
+                                        dir, kFontMap, with_scheduler);
   EXPECT_EQ(pcl_job.status, 0) << pcl_job.err;
+  EXPECT_LT(pcl_job.seconds, 30) << "a scheduler's queue for the printer was waited for";
   const ProgramRun to_file = RunProgram("VELDRA3", "12\n", "./veldra3.pcl", dir);
   ASSERT_EQ(to_file.status, 0) << to_file.err;
   std::vector<std::filesystem::path> received;
