@@ -349,15 +349,23 @@ TEST_F(DriverlessTest, AWrongPathOrAPrinterThatIsOffIsNamed) {
   testing::DriverlessPrinter printer("application/pdf");
   ASSERT_TRUE(printer.ready()) << printer.Logs();
   ScopedTempDir dir;
-  const std::string wrong_path = printer.uri().substr(0, printer.uri().find("/ipp/print")) + "/";
-  // A printer that answers on any path refuses the job there: the cause is named.
-  const ProgramRun run = RunProgram("BOXFRAME", "", wrong_path, dir);
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find(wrong_path +
-                         ": the print job was not accepted: the printer has no print service at / "
-                         "(driverless printers have theirs at /ipp/print)"),
-            std::string::npos)
-      << run.err;
+  // A printer that answers questions on any path takes jobs only on its own: asked at start, it
+  // says so, and the run stops before the dialogue with the path the printer lists.
+  const std::string base = printer.uri().substr(0, printer.uri().find("/ipp/print"));
+  const struct {
+    const char* path;
+    const char* cause;
+  } cases[] = {
+      {"/", "the printer has no print service at / (its print service is at /ipp/print)"},
+      {"/printers/NoSuchQueue",
+       "the printer has no print service at /printers/NoSuchQueue (no such queue there)"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = RunProgram("BOXFRAME", "", base + c.path, dir);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "BOXFRAME: TALVEN_PRINTER=" + base + c.path + ": " + c.cause + "\n");
+    EXPECT_EQ(run.out, "");
+  }
   EXPECT_TRUE(printer.Jobs().empty());
   // A printer that is not there may be switched on before the first statement: it is reported
   // there, with the cause.
@@ -411,16 +419,22 @@ TEST_F(DriverlessTest, AFormatThePrinterDoesNotTakeIsRefusedBeforeTheDialogue) {
   EXPECT_TRUE(printer.Jobs().empty());
 }
 
-TEST_F(DriverlessTest, APrinterThatAsksForAPasswordRefusesTheJobWithoutAPrompt) {
+// The printer answers questions from anyone but takes jobs only from users it knows: asked at
+// start whether it would take one (Validate-Job), it says so, and the run stops before the
+// dialogue without a prompt. Over TLS as over a plain connection.
+TEST_F(DriverlessTest, APrinterThatAsksForAPasswordIsRefusedBeforeTheDialogue) {
   testing::DriverlessPrinter printer("application/pdf", -1, {"-A"});
   ASSERT_TRUE(printer.ready()) << printer.Logs();
   ScopedTempDir dir;
-  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("asks for a user name and password, which these programs cannot give"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("nothing was printed and nothing was kept"), std::string::npos) << run.err;
+  for (const std::string& uri : {printer.uri(), "ipps" + printer.uri().substr(3)}) {
+    const ProgramRun run = RunProgram("BOXFRAME", "", uri, dir, kFontMap,
+                                      {"XDG_STATE_HOME=" + dir.path().string()});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "BOXFRAME: TALVEN_PRINTER=" + uri +
+                           ": the printer asks for a user name and password, which these "
+                           "programs cannot give\n");
+    EXPECT_EQ(run.out, "");
+  }
   EXPECT_TRUE(printer.Jobs().empty());
 }
 

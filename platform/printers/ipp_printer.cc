@@ -57,6 +57,9 @@ const char* const kWantedAttributes[] = {
     "printer-is-accepting-jobs",
     "printer-state-message",
     "printer-make-and-model",
+    "printer-uri-supported",
+    "uri-authentication-supported",
+    "operations-supported",
 };
 
 /// What the destination speaks to, and what it sends.
@@ -292,10 +295,7 @@ class Connection {
         status == IPP_STATUS_ERROR_FORBIDDEN ||
         status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED ||
         http_status == HTTP_STATUS_UNAUTHORIZED || http_status == HTTP_STATUS_FORBIDDEN) {
-      return {
-          PrinterStatus::kIoError,
-          Who(endpoint) + " asks for a user name and password, which these programs cannot give",
-          words, false, true};
+      return {PrinterStatus::kIoError, AsksForAPassword(Who(endpoint)), words, false, true};
     }
     std::string why = words.empty() ? cups_.ippErrorString(status) : words;
     while (!why.empty() && why.back() == '.') why.pop_back();
@@ -316,9 +316,12 @@ class Connection {
               false};
     }
     if (status == IPP_STATUS_ERROR_NOT_FOUND && !endpoint.scheduler) {
+      const bool queue_path = endpoint.resource.rfind("/printers/", 0) == 0 ||
+                              endpoint.resource.rfind("/classes/", 0) == 0;
       return {PrinterStatus::kIoError,
               "the printer has no print service at " + endpoint.resource +
-                  " (driverless printers have theirs at /ipp/print)",
+                  (queue_path ? " (no such queue there)"
+                              : " (driverless printers have theirs at /ipp/print)"),
               words, false, true};
     }
     return {PrinterStatus::kIoError, Who(endpoint) + " refused: " + why, words, false};
@@ -440,6 +443,16 @@ PrinterFacts FactsOf(const CupsLibrary& cups, ipp_t* response) {
   ipp_attribute_t* accepting =
       cups.ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
   if (accepting != nullptr) facts.accepting = cups.ippGetBoolean(accepting, 0) != 0;
+  facts.uris = Strings(cups, response, "printer-uri-supported");
+  facts.authentication = Strings(cups, response, "uri-authentication-supported");
+  ipp_attribute_t* operations =
+      cups.ippFindAttribute(response, "operations-supported", IPP_TAG_ENUM);
+  if (operations != nullptr) {
+    facts.validates_jobs = false;
+    for (int i = 0; i < cups.ippGetCount(operations); ++i) {
+      if (cups.ippGetInteger(operations, i) == IPP_OP_VALIDATE_JOB) facts.validates_jobs = true;
+    }
+  }
   return facts;
 }
 
@@ -458,6 +471,22 @@ bool AskFacts(const CupsLibrary& cups, Connection& connection, const Endpoint& e
   }
   cups.ippDelete(response);
   return answered;
+}
+
+/// Asks the printer or queue at `endpoint` whether it would take a job of ours, without sending
+/// one (Validate-Job, which a printer authorises as it does Print-Job): false with `*failure`
+/// when it gives no successful answer, `*not_found` when it says there is no printer there.
+bool ValidateJob(const CupsLibrary& cups, Connection& connection, const Endpoint& endpoint,
+                 Failure* failure, bool* not_found) {
+  ipp_t* request = NewRequest(cups, IPP_OP_VALIDATE_JOB, endpoint.uri);
+  ipp_t* response = cups.cupsDoRequest(connection.http(), request, endpoint.resource.c_str());
+  const bool valid = Succeeded(cups, response);
+  if (!valid) {
+    *failure = connection.Explain(response);
+    *not_found = cups.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
+  }
+  cups.ippDelete(response);
+  return valid;
 }
 
 /// The scheduler that `cupsServer()` names, after `server` ("host:port") when it is set.
@@ -974,7 +1003,8 @@ class IppDestination : public JobDestination {
   }
 
   // Finds the printer or queue and asks what it takes.
-  // `draw`: also load what draws the pages (not for the check at start).
+  // `draw`: also load what draws the pages; false for the check at start, which asks instead
+  // whether the printer or queue would take a job (WouldTakeAJob).
   bool Ask(Failure* failure, bool draw = true) {
     std::string message;
     cups_ = LoadCupsLibrary(&message);
@@ -1011,15 +1041,43 @@ class IppDestination : public JobDestination {
     }
     if (kind_ == Kind::kRawQueue) {
       format_ = {CUPS_FORMAT_RAW};
-      return true;
+      return draw || WouldTakeAJob(cups, connection, failure);
     }
     if (!ChooseJobFormat(facts_, kind_ == Kind::kDrawnQueue, &format_, &failure->reason)) {
       failure->setting = true;
       return false;
     }
-    if (format_.mime == kPclFormat || !draw) return true;
+    if (!draw) return WouldTakeAJob(cups, connection, failure);
+    if (format_.mime == kPclFormat) return true;
     render_ = LoadRenderModule(&failure->reason);
     return render_ != nullptr;
+  }
+
+  // Whether the printer or queue, which answered what it takes, would take a job: asked with
+  // Validate-Job, as a printer may answer questions on any path and from anyone but jobs only
+  // on its own path and from users it knows. A printer that does not list the operation, or
+  // gives no definite answer (no such operation, no answer in time), is judged by the URIs it
+  // lists (PathFault) instead. False with `*failure` (a setting that cannot work) only on a
+  // definite answer: no printer there, a user name and password wanted.
+  bool WouldTakeAJob(const CupsLibrary& cups, Connection& connection, Failure* failure) {
+    const bool tls = endpoint_.encryption == HTTP_ENCRYPTION_ALWAYS;
+    if (facts_.validates_jobs) {
+      Failure refused;
+      bool not_found = false;
+      if (ValidateJob(cups, connection, endpoint_, &refused, &not_found)) return true;
+      if (refused.setting) {
+        // No printer on this path: said with the paths the printer does list.
+        const std::string listed =
+            kind_ == Kind::kPrinter && not_found ? PathFault(facts_, endpoint_.resource, tls) : "";
+        if (!listed.empty() && listed != AsksForAPassword("the printer")) refused.reason = listed;
+        *failure = std::move(refused);
+        return false;
+      }
+    }
+    if (kind_ != Kind::kPrinter) return true;
+    failure->reason = PathFault(facts_, endpoint_.resource, tls);
+    failure->setting = !failure->reason.empty();
+    return !failure->setting;
   }
 
   Kind kind_;
