@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/printers/ipp_printer.h"
 #include "render/release_font_caches.h"
 #include "testing/drawn_pages.h"
 #include "testing/driverless_printer.h"
@@ -519,6 +520,52 @@ TEST_F(DriverlessTest, CtrlCWhileTheJobIsFollowedEndsTheWaitAndLeavesTheJob) {
       << run.err;
   EXPECT_LT(run.seconds, 30.0);
   EXPECT_EQ(printer.Jobs().size(), 1u);
+}
+
+// The follow-up's limits, made short for the test: a printer that stops answering once it has
+// taken the job is given up after the time limit, and a job that stays as it is at a printer
+// that answers, after the limit of a job without progress. Each is Error 24 and leaves the job
+// at the printer; neither waits for the production limits (10 seconds, 2 minutes).
+TEST_F(DriverlessTest, TheFollowUpGivesUpOnASilentPrinterAndOnAJobWithoutProgress) {
+  const struct {
+    bool freeze;  // the printer stops answering once the job is accepted
+    const char* reason;
+  } cases[] = {
+      {true,
+       "Error 24: the printer did not answer within 2 seconds while the job was printed; the job "
+       "TalvenTest-1 stays at the printer if the printer still has it"},
+      {false,
+       "Error 24: the job made no progress for 2 seconds (waiting for the printer to print the "
+       "job); the job TalvenTest-1 stays at the printer"},
+  };
+  for (const auto& c : cases) {
+    // It prints each job for a minute, during which nothing changes.
+    testing::DriverlessPrinter printer("application/vnd.hp-PCL", /*print_seconds=*/60);
+    ASSERT_TRUE(printer.ready()) << printer.Logs();
+    IppAddress address;
+    std::string reason;
+    ASSERT_TRUE(ParseIppAddress(printer.uri(), &address, &reason)) << reason;
+    const auto started = std::chrono::steady_clock::now();
+    auto destination = MakeIppDestination(printer.uri(), address, "LIMITS", RenderSettings{},
+                                          /*timeout_ms=*/2000, /*job_quiet_ms=*/2000);
+    ASSERT_EQ(destination->Open(&reason), PrinterStatus::kOk) << reason;
+    std::vector<std::string> notes;
+    const bool printed = destination->Deliver(
+        "\x1b" "E",
+        [&](const std::string& line) {
+          notes.push_back(line);
+          // The job id is told once the printer has taken the job, before it is followed.
+          if (c.freeze && line.rfind("request id is", 0) == 0) printer.Freeze();
+        },
+        &reason);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(notes, std::vector<std::string>{"request id is TalvenTest-1 (1 file(s))"});
+    EXPECT_LT(took.count(), 9.0) << c.reason;
+    ASSERT_EQ(printer.Jobs().size(), 1u);
+    EXPECT_EQ(ReadAll(printer.Jobs()[0]), "\x1b" "E");
+  }
 }
 
 // ---- cups-pdf:QUEUE against a real scheduler whose queue leads to a driverless printer ----

@@ -619,9 +619,13 @@ constexpr std::chrono::milliseconds kLookEvery(250);
 /// How long a wait for a job goes on before the wait notice tells of it: a job printed at once
 /// leaves no line.
 constexpr std::chrono::milliseconds kNoticeAfter(1500);
-/// How long a job may wait without any change in it or its printer before the follow-up gives
-/// up on it (the job stays where it is).
-constexpr std::chrono::minutes kJobQuiet(2);
+
+/// A time limit in words: "2 minutes", "1 second".
+std::string Lasting(int ms) {
+  const bool minutes = ms >= 60'000 && ms % 60'000 == 0;
+  const int count = minutes ? ms / 60'000 : (ms + 500) / 1000;
+  return std::to_string(count) + (minutes ? " minute" : " second") + (count == 1 ? "" : "s");
+}
 
 int EnumOf(const CupsLibrary& cups, ipp_t* response, const char* name) {
   ipp_attribute_t* attribute = cups.ippFindAttribute(response, name, IPP_TAG_ENUM);
@@ -732,7 +736,8 @@ bool AddPwgPage(void* writer, const render::PixelPage& page) {
 class IppDestination : public JobDestination {
  public:
   IppDestination(Kind kind, std::string name, std::string queue, Endpoint endpoint,
-                 std::string server, std::string title, RenderSettings settings, int timeout_ms)
+                 std::string server, std::string title, RenderSettings settings, int timeout_ms,
+                 int job_quiet_ms = kJobQuietMs)
       : kind_(kind),
         name_(std::move(name)),
         queue_(std::move(queue)),
@@ -740,7 +745,8 @@ class IppDestination : public JobDestination {
         server_(std::move(server)),
         title_(std::move(title)),
         settings_(std::move(settings)),
-        timeout_ms_(timeout_ms) {}
+        timeout_ms_(timeout_ms),
+        job_quiet_ms_(job_quiet_ms) {}
 
   std::string Name() const override { return name_; }
 
@@ -875,11 +881,9 @@ class IppDestination : public JobDestination {
         if (fingerprint != last_fingerprint) {
           last_fingerprint = fingerprint;
           changed_at = now;
-        } else if (now - changed_at >= kJobQuiet) {
-          *reason =
-              ErrorNumber(PrinterStatus::kTimeout) + "the job made no progress for " +
-              std::to_string(std::chrono::duration_cast<std::chrono::minutes>(kJobQuiet).count()) +
-              " minutes (" + verdict.why + "); " + stays;
+        } else if (now - changed_at >= std::chrono::milliseconds(job_quiet_ms_)) {
+          *reason = ErrorNumber(PrinterStatus::kTimeout) + "the job made no progress for " +
+                    Lasting(job_quiet_ms_) + " (" + verdict.why + "); " + stays;
           printed = false;
           break;
         }
@@ -1088,6 +1092,7 @@ class IppDestination : public JobDestination {
   std::string title_;
   RenderSettings settings_;
   int timeout_ms_;
+  int job_quiet_ms_;  // how long a followed job may stay as it is
   const CupsLibrary* cups_ = nullptr;
   const render::RenderModule* render_ = nullptr;
   std::vector<std::pair<std::string, std::string>> options_;  // a queue's, from lpoptions
@@ -1130,7 +1135,7 @@ bool CheckCupsQueueAtStart(const std::string& queue, bool drawn, std::string* wh
 
 std::unique_ptr<JobDestination> MakeIppDestination(std::string name, IppAddress address,
                                                    std::string title, RenderSettings settings,
-                                                   int timeout_ms) {
+                                                   int timeout_ms, int job_quiet_ms) {
   Endpoint endpoint;
   endpoint.host = address.host;
   endpoint.port = address.port;
@@ -1140,7 +1145,8 @@ std::unique_ptr<JobDestination> MakeIppDestination(std::string name, IppAddress 
   endpoint.uri = address.uri;
   auto destination =
       std::make_unique<IppDestination>(Kind::kPrinter, std::move(name), "", std::move(endpoint), "",
-                                       std::move(title), std::move(settings), timeout_ms);
+                                       std::move(title), std::move(settings), timeout_ms,
+                                       job_quiet_ms);
   destination->SetAddress(std::move(address));
   return destination;
 }
