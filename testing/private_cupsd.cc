@@ -43,8 +43,7 @@ bool HaveCupsScheduler() {
          Installed("/usr/bin/lpstat");
 }
 
-PrivateCupsd::PrivateCupsd(std::string configuration)
-    : configuration_(std::move(configuration)) {
+PrivateCupsd::PrivateCupsd(std::string configuration) : configuration_(std::move(configuration)) {
   if (!HaveCupsScheduler()) {
     error_ = "cupsd, lpadmin or lpstat is not installed (Debian: cups-daemon, cups-client)";
     return;

@@ -428,8 +428,8 @@ TEST_F(DriverlessTest, APrinterThatAsksForAPasswordIsRefusedBeforeTheDialogue) {
   ASSERT_TRUE(printer.ready()) << printer.Logs();
   ScopedTempDir dir;
   for (const std::string& uri : {printer.uri(), "ipps" + printer.uri().substr(3)}) {
-    const ProgramRun run = RunProgram("BOXFRAME", "", uri, dir, kFontMap,
-                                      {"XDG_STATE_HOME=" + dir.path().string()});
+    const ProgramRun run =
+        RunProgram("BOXFRAME", "", uri, dir, kFontMap, {"XDG_STATE_HOME=" + dir.path().string()});
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.err, "BOXFRAME: TALVEN_PRINTER=" + uri +
                            ": the printer asks for a user name and password, which these "
@@ -551,7 +551,8 @@ TEST_F(DriverlessTest, TheFollowUpGivesUpOnASilentPrinterAndOnAJobWithoutProgres
     ASSERT_EQ(destination->Open(&reason), PrinterStatus::kOk) << reason;
     std::vector<std::string> notes;
     const bool printed = destination->Deliver(
-        "\x1b" "E",
+        "\x1b"
+        "E",
         [&](const std::string& line) {
           notes.push_back(line);
           // The job id is told once the printer has taken the job, before it is followed.
@@ -564,7 +565,9 @@ TEST_F(DriverlessTest, TheFollowUpGivesUpOnASilentPrinterAndOnAJobWithoutProgres
     EXPECT_EQ(notes, std::vector<std::string>{"request id is TalvenTest-1 (1 file(s))"});
     EXPECT_LT(took.count(), 9.0) << c.reason;
     ASSERT_EQ(printer.Jobs().size(), 1u);
-    EXPECT_EQ(ReadAll(printer.Jobs()[0]), "\x1b" "E");
+    EXPECT_EQ(ReadAll(printer.Jobs()[0]),
+              "\x1b"
+              "E");
   }
 }
 

@@ -1143,10 +1143,9 @@ std::unique_ptr<JobDestination> MakeIppDestination(std::string name, IppAddress 
   endpoint.check_certificate = address.tls;
   endpoint.resource = address.resource;
   endpoint.uri = address.uri;
-  auto destination =
-      std::make_unique<IppDestination>(Kind::kPrinter, std::move(name), "", std::move(endpoint), "",
-                                       std::move(title), std::move(settings), timeout_ms,
-                                       job_quiet_ms);
+  auto destination = std::make_unique<IppDestination>(
+      Kind::kPrinter, std::move(name), "", std::move(endpoint), "", std::move(title),
+      std::move(settings), timeout_ms, job_quiet_ms);
   destination->SetAddress(std::move(address));
   return destination;
 }

@@ -43,8 +43,8 @@ struct PrinterFacts {
   std::vector<std::string> media_supported;  ///< media-supported
   Margins margins;        ///< media-col-default's margins, else the narrowest non-zero supported
   bool accepting = true;  ///< printer-is-accepting-jobs
-  std::string state_message;   ///< printer-state-message
-  std::string make_and_model;  ///< printer-make-and-model (a CUPS queue's driver)
+  std::string state_message;                ///< printer-state-message
+  std::string make_and_model;               ///< printer-make-and-model (a CUPS queue's driver)
   std::vector<std::string> uris;            ///< printer-uri-supported
   std::vector<std::string> authentication;  ///< uri-authentication-supported, one for each URI
   /// operations-supported lists Validate-Job, or the printer did not say

@@ -141,9 +141,15 @@ TEST(PrinterPathTest, APathThePrinterDoesNotListOrThatWantsAPassword) {
   const Case cases[] = {
       {{}, {}, "/", false, ""},  // a printer that lists none says nothing
       {both, {"none", "none"}, "/ipp/print", false, ""},
-      {both, {"none", "none"}, "/",
-       false, "the printer has no print service at / (its print service is at /ipp/print)"},
-      {{"ipp://h/ipp/print", "ipp://h/ipp/faxout"}, {}, "/ipp/scan", false,
+      {both,
+       {"none", "none"},
+       "/",
+       false,
+       "the printer has no print service at / (its print service is at /ipp/print)"},
+      {{"ipp://h/ipp/print", "ipp://h/ipp/faxout"},
+       {},
+       "/ipp/scan",
+       false,
        "the printer has no print service at /ipp/scan (its print services are at /ipp/print, "
        "/ipp/faxout)"},
       // CUPS names its queues in any case; a trailing '/' or a query changes nothing.
