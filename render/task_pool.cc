@@ -5,14 +5,20 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace talven::render {
 
-TaskPool::TaskPool(int threads) {
+TaskPool::TaskPool(int threads) : threads_(std::max(threads, 1)) {}
+
+void TaskPool::AddWorkerIfNeeded() {
+  if (stopping_ || queue_.size() <= idle_ || workers_.size() + 1 >= static_cast<size_t>(threads_)) {
+    return;
+  }
   // The workers take no signal sent to the process (a stop, a resize): those go to the thread
   // that made the pool, whose handlers and held signals decide what happens to its files. Only
-  // the faults a worker itself causes still reach it.
+  // the faults a worker itself causes still reach it. A new thread starts with its maker's mask.
   sigset_t all;
   sigfillset(&all);
   for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
@@ -20,7 +26,11 @@ TaskPool::TaskPool(int threads) {
   }
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &all, &previous);
-  for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  try {
+    workers_.emplace_back([this] { WorkerLoop(); });
+  } catch (const std::exception&) {
+    // No thread to be had: the threads that wait for the task run it.
+  }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -40,6 +50,7 @@ std::shared_ptr<TaskPool::Task> TaskPool::Start(std::function<void()> run) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(task);
+    AddWorkerIfNeeded();
   }
   changed_.notify_one();
   return task;
@@ -85,7 +96,10 @@ void TaskPool::ForEach(int count, const std::function<void(int)>& run) {
 void TaskPool::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
-    if (!RunOne(lock)) changed_.wait(lock);
+    if (RunOne(lock)) continue;
+    ++idle_;
+    changed_.wait(lock);
+    --idle_;
   }
 }
 
