@@ -39,7 +39,7 @@ TaskPool::~TaskPool() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  queued_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   // Tasks still queued were never waited for: nothing needs them.
 }
@@ -47,12 +47,16 @@ TaskPool::~TaskPool() {
 std::shared_ptr<TaskPool::Task> TaskPool::Start(std::function<void()> run) {
   auto task = std::make_shared<Task>();
   task->run_ = std::move(run);
+  bool wake_waiter = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(task);
     AddWorkerIfNeeded();
+    // With no worker free, a thread that waits for a task may run this one meanwhile.
+    wake_waiter = idle_ == 0 && waiting_ > 0;
   }
-  changed_.notify_one();
+  queued_.notify_one();
+  if (wake_waiter) finished_.notify_one();
   return task;
 }
 
@@ -65,7 +69,7 @@ bool TaskPool::RunOne(std::unique_lock<std::mutex>& lock) {
   task->run_ = nullptr;
   lock.lock();
   task->done_ = true;
-  changed_.notify_all();
+  if (waiting_ > 0) finished_.notify_all();
   return true;
 }
 
@@ -76,9 +80,11 @@ bool TaskPool::Done(const std::shared_ptr<Task>& task) {
 
 void TaskPool::Wait(const std::shared_ptr<Task>& task) {
   std::unique_lock<std::mutex> lock(mutex_);
+  ++waiting_;
   while (!task->done_) {
-    if (!RunOne(lock)) changed_.wait(lock);
+    if (!RunOne(lock)) finished_.wait(lock);
   }
+  --waiting_;
 }
 
 void TaskPool::ForEach(int count, const std::function<void(int)>& run) {
@@ -98,7 +104,7 @@ void TaskPool::WorkerLoop() {
   while (!stopping_) {
     if (RunOne(lock)) continue;
     ++idle_;
-    changed_.wait(lock);
+    queued_.wait(lock);
     --idle_;
   }
 }

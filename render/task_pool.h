@@ -47,11 +47,13 @@ class TaskPool {
   bool RunOne(std::unique_lock<std::mutex>& lock);
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable queued_;    // idle workers wait here for a task
+  std::condition_variable finished_;  // threads in Wait wait here for a task to be done
   std::deque<std::shared_ptr<Task>> queue_;
   bool stopping_ = false;
   const int threads_;
-  size_t idle_ = 0;  // workers waiting for a task
+  size_t idle_ = 0;     // workers waiting for a task
+  size_t waiting_ = 0;  // threads in Wait
   std::vector<std::thread> workers_;
 };
 
