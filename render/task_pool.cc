@@ -3,12 +3,21 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <exception>
+#include <thread>
 #include <utility>
 
 namespace talven::render {
+
+namespace {
+
+/// The stack of each worker, its lowest page a guard.
+constexpr size_t kStackBytes = 8 << 20;
+
+}  // namespace
 
 TaskPool::TaskPool(int threads) : threads_(std::max(threads, 1)) {}
 
@@ -16,6 +25,21 @@ void TaskPool::AddWorkerIfNeeded() {
   if (stopping_ || queue_.size() <= idle_ || workers_.size() + 1 >= static_cast<size_t>(threads_)) {
     return;
   }
+  // The workers' stacks are the pool's own, in one mapping made once: a thread that ends then
+  // neither gives its stack back nor clears it, each of which would interrupt every processor
+  // running another thread of the process, one thread after another.
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  if (stacks_ == nullptr) {
+    void* stacks = mmap(nullptr, kStackBytes * static_cast<size_t>(threads_ - 1),
+                        PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (stacks == MAP_FAILED) return;  // the threads that wait for a task run it
+    stacks_ = static_cast<char*>(stacks);
+  }
+  char* stack = stacks_ + kStackBytes * workers_.size();
+  if (mprotect(stack, page, PROT_NONE) != 0) return;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return;
+  const bool ready = pthread_attr_setstack(&attributes, stack + page, kStackBytes - page) == 0;
   // The workers take no signal sent to the process (a stop, a resize): those go to the thread
   // that made the pool, whose handlers and held signals decide what happens to its files. Only
   // the faults a worker itself causes still reach it. A new thread starts with its maker's mask.
@@ -26,12 +50,13 @@ void TaskPool::AddWorkerIfNeeded() {
   }
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &all, &previous);
-  try {
-    workers_.emplace_back([this] { WorkerLoop(); });
-  } catch (const std::exception&) {
-    // No thread to be had: the threads that wait for the task run it.
+  pthread_t worker;
+  // Without a thread, the threads that wait for the task run it.
+  if (ready && pthread_create(&worker, &attributes, WorkerMain, this) == 0) {
+    workers_.push_back(worker);
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  pthread_attr_destroy(&attributes);
 }
 
 TaskPool::~TaskPool() {
@@ -40,8 +65,9 @@ TaskPool::~TaskPool() {
     stopping_ = true;
   }
   queued_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
+  for (const pthread_t worker : workers_) pthread_join(worker, nullptr);
   // Tasks still queued were never waited for: nothing needs them.
+  if (stacks_ != nullptr) munmap(stacks_, kStackBytes * static_cast<size_t>(threads_ - 1));
 }
 
 std::shared_ptr<TaskPool::Task> TaskPool::Start(std::function<void()> run) {
@@ -97,6 +123,11 @@ void TaskPool::ForEach(int count, const std::function<void(int)>& run) {
     throw;
   }
   for (const auto& task : tasks) Wait(task);
+}
+
+void* TaskPool::WorkerMain(void* pool) {
+  static_cast<TaskPool*>(pool)->WorkerLoop();
+  return nullptr;
 }
 
 void TaskPool::WorkerLoop() {

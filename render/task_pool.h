@@ -1,11 +1,12 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace talven::render {
@@ -40,6 +41,8 @@ class TaskPool {
   static int DefaultThreads();
 
  private:
+  /// A worker's life: runs queued tasks of `pool` until it goes.
+  static void* WorkerMain(void* pool);
   void WorkerLoop();
   /// Starts a worker when a queued task would otherwise wait for one. `mutex_` is held.
   void AddWorkerIfNeeded();
@@ -54,7 +57,8 @@ class TaskPool {
   const int threads_;
   size_t idle_ = 0;     // workers waiting for a task
   size_t waiting_ = 0;  // threads in Wait
-  std::vector<std::thread> workers_;
+  std::vector<pthread_t> workers_;
+  char* stacks_ = nullptr;  // the workers' stacks, once the first is started
 };
 
 class TaskPool::Task {
