@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -46,10 +47,15 @@ Surface InkPage(const std::string& stream) {
 void Encode(benchmark::State& state, const std::string& stream) {
   const Surface page = InkPage(stream);
   TaskPool one(1);
-  TaskPool pool(state.range(0) == 1 ? 1 : TaskPool::DefaultThreads());
   std::string serial;
   EncodePagePng(page.get(), 300, one, serial);
+  // The first page on a new pool also starts its threads, as a preview of one page does.
+  TaskPool pool(state.range(0) == 1 ? 1 : TaskPool::DefaultThreads());
   std::string png;
+  const auto start = std::chrono::steady_clock::now();
+  EncodePagePng(page.get(), 300, pool, png);
+  state.counters["first_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   for (auto _ : state) {
     EncodePagePng(page.get(), 300, pool, png);
     benchmark::DoNotOptimize(png.data());

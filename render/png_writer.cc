@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -194,6 +195,18 @@ constexpr size_t kPlainPageBytesPerRow = 2;
 /// Rows filtered at a time, and the room for their compressed bytes: what a thread holds.
 constexpr size_t kChunkBytes = 64 << 10;
 
+/// Memory for the compressor, written through before it is used: the compressor reads parts of
+/// it first, and memory of the system's that is read before it is written costs, once written,
+/// a fault that interrupts every processor running a thread of the process.
+void* WrittenMemory(void* /*opaque*/, unsigned items, unsigned size) {
+  const size_t bytes = static_cast<size_t>(items) * size;
+  void* memory = std::malloc(bytes);
+  if (memory != nullptr) std::memset(memory, 0, bytes);
+  return memory;
+}
+
+void FreeMemory(void* /*opaque*/, void* memory) { std::free(memory); }
+
 /// What a thread keeps from band to band: its buffers and its compressor, so that encoding a
 /// page neither maps nor unmaps memory (which, with several threads, stops them all).
 class BandScratch {
@@ -209,6 +222,8 @@ class BandScratch {
     const int i = full_search ? 1 : 0;
     if (!ready_[i]) {
       streams_[i] = z_stream{};
+      streams_[i].zalloc = WrittenMemory;
+      streams_[i].zfree = FreeMemory;
       ready_[i] = full_search ? deflateInit2(&streams_[i], 6, Z_DEFLATED, -15, 8,
                                              Z_DEFAULT_STRATEGY) == Z_OK
                               : deflateInit2(&streams_[i], 3, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
