@@ -405,25 +405,27 @@ void EncodePagePng(cairo_surface_t* surface, int dpi, TaskPool& pool, std::strin
   std::unique_ptr<unsigned char[]> packed;
   PngKind kind = PngKind::kColour;
   if (!colour) {
-    packed.reset(new unsigned char[std::max<size_t>(packed_row_bytes * height, 1)]);
     constexpr int kGroupRows = 128;
     const int groups = (height + kGroupRows - 1) / kGroupRows;
     std::atomic<bool> grey{false};
     pool.ForEach(groups, [&](int group) {
       const int first = group * kGroupRows;
-      const int rows = std::min(kGroupRows, height - first);
-      if (grey.load(std::memory_order_relaxed) ||
-          !OnlyBlackAndWhite(data, width, first, rows, stride)) {
+      if (!grey.load(std::memory_order_relaxed) &&
+          !OnlyBlackAndWhite(data, width, first, std::min(kGroupRows, height - first), stride)) {
         grey.store(true, std::memory_order_relaxed);
-        return;
-      }
-      for (int y = first; y < first + rows; ++y) {
-        PackRow(data + static_cast<size_t>(y) * stride, width,
-                packed.get() + static_cast<size_t>(y) * packed_row_bytes);
       }
     });
     kind = grey.load() ? PngKind::kGrey : PngKind::kOneBit;
-    if (kind == PngKind::kGrey) packed.reset();
+    if (kind == PngKind::kOneBit) {
+      packed.reset(new unsigned char[std::max<size_t>(packed_row_bytes * height, 1)]);
+      pool.ForEach(groups, [&](int group) {
+        const int first = group * kGroupRows;
+        for (int y = first; y < std::min(first + kGroupRows, height); ++y) {
+          PackRow(data + static_cast<size_t>(y) * stride, width,
+                  packed.get() + static_cast<size_t>(y) * packed_row_bytes);
+        }
+      });
+    }
   }
   if (kind_out != nullptr) *kind_out = kind;
   auto palette = std::make_unique<Palette>();
