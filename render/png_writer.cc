@@ -184,6 +184,8 @@ struct Band {
   Method methods[2] = {Method::kUpRuns, Method::kUpRuns};
   int tries = 1;
   Encoding tried[2];
+  /// The band's rows go filtered Up or as they are, whichever has fewer runs of one value.
+  bool pick_filter = false;
   /// Set once the first way is known to be good enough: the second then stops.
   std::atomic<bool> second_needless{false};
 };
@@ -301,8 +303,55 @@ void FilteredRow(const PageImage& page, Method method, int y, unsigned char* out
 /// Filters and compresses `band`'s rows the `attempt`th way as a part of one deflate stream, a
 /// few rows at a time: the last band ends the stream, the others end on a byte boundary with no
 /// final block, so that the bands' bytes follow one another.
+/// The number of places in `count` bytes where a byte differs from the one before it.
+size_t Changes(const unsigned char* bytes, size_t count) {
+  using Signed16 = signed char __attribute__((vector_size(16)));
+  size_t changes = 0;
+  size_t i = 1;
+  // Sixteen at a time: each lane of `counts` goes down by one for each change it sees, at most
+  // 255 times before it is added up.
+  while (i + 16 <= count) {
+    Bytes16 counts{};
+    for (int round = 0; round < 255 && i + 16 <= count; ++round, i += 16) {
+      Bytes16 here;
+      Bytes16 before;
+      std::memcpy(&here, bytes + i, 16);
+      std::memcpy(&before, bytes + i - 1, 16);
+      counts -= reinterpret_cast<Bytes16>(static_cast<Signed16>(here != before));
+    }
+    for (int lane = 0; lane < 16; ++lane) changes += counts[lane];
+  }
+  for (; i < count; ++i) changes += bytes[i] != bytes[i - 1];
+  return changes;
+}
+
+/// For a grey band: whether its rows are better filtered Up than as they are. Run-length
+/// matching packs a row into about one symbol for each run of one value, so the way with fewer
+/// runs is the smaller, all but always; on a draw, Up. `line` has room for a row.
+bool FewerRunsUp(const PageImage& page, const Band& band, unsigned char* line) {
+  size_t up = 0;
+  size_t plain = 0;
+  for (int y = band.first_row; y < band.first_row + band.rows; ++y) {
+    const unsigned char* row = page.data + static_cast<size_t>(y) * page.stride;
+    // Grey is the ink reversed: the runs are the ink's.
+    plain += Changes(row, page.row_bytes);
+    if (y == 0) {
+      up += Changes(row, page.row_bytes);
+      continue;
+    }
+    SubtractBytes(row - page.stride, row, line, page.row_bytes);
+    up += Changes(line, page.row_bytes);
+  }
+  return up <= plain;
+}
+
 void CompressBand(const PageImage& page, bool last, Band& band, int attempt) {
   thread_local BandScratch scratch;
+  if (band.pick_filter) {
+    scratch.filtered.resize(page.row_bytes + 1);
+    band.methods[0] =
+        FewerRunsUp(page, band, scratch.filtered.data()) ? Method::kUpRuns : Method::kPlainRuns;
+  }
   const Method method = band.methods[attempt];
   Encoding& encoding = band.tried[attempt];
   const size_t row_bytes = page.row_bytes;
@@ -439,8 +488,9 @@ void EncodePagePng(cairo_surface_t* surface, int dpi, TaskPool& pool, std::strin
                        row_bytes, packed.get()};
 
   // A 1-bit page is small: one band, filtered Up and run-length matched, or as it is with the
-  // full search. A grey page goes in bands, each the smaller of its rows filtered Up and as they
-  // are. A colour page goes in bands and beside them as one stream, the smaller in the file.
+  // full search, the smaller in the file. A grey page goes in bands, each with its rows filtered
+  // Up or as they are, whichever has fewer runs. A colour page goes in bands and beside them as
+  // one stream, the smaller in the file.
   const int band_rows = kind == PngKind::kOneBit
                             ? std::max(height, 1)
                             : static_cast<int>(std::max<size_t>(1, kBandBytes / (row_bytes + 1)));
@@ -472,10 +522,8 @@ void EncodePagePng(cairo_surface_t* surface, int dpi, TaskPool& pool, std::strin
         jobs.push_back({&band, 1, last});
         break;
       case PngKind::kGrey:
-        band.methods[1] = Method::kPlainRuns;
-        band.tries = 2;
+        band.pick_filter = true;
         jobs.push_back({&band, 0, last});
-        jobs.push_back({&band, 1, last});
         break;
       case PngKind::kColour:
         band.methods[0] = Method::kPlainRuns;
