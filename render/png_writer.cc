@@ -300,9 +300,6 @@ void FilteredRow(const PageImage& page, Method method, int y, unsigned char* out
   }
 }
 
-/// Filters and compresses `band`'s rows the `attempt`th way as a part of one deflate stream, a
-/// few rows at a time: the last band ends the stream, the others end on a byte boundary with no
-/// final block, so that the bands' bytes follow one another.
 /// The number of places in `count` bytes where a byte differs from the one before it.
 size_t Changes(const unsigned char* bytes, size_t count) {
   using Signed16 = signed char __attribute__((vector_size(16)));
@@ -345,6 +342,9 @@ bool FewerRunsUp(const PageImage& page, const Band& band, unsigned char* line) {
   return up <= plain;
 }
 
+/// Filters and compresses `band`'s rows the `attempt`th way as a part of one deflate stream, a
+/// few rows at a time: the last band ends the stream, the others end on a byte boundary with no
+/// final block, so that the bands' bytes follow one another.
 void CompressBand(const PageImage& page, bool last, Band& band, int attempt) {
   thread_local BandScratch scratch;
   if (band.pick_filter) {
