@@ -335,7 +335,9 @@ TEST(ShowTest, TmuxShowsSymbolsPageByPage) {
   tmux.Keys("Space");
   tmux.WaitFor("page 2 of 2: any key to end");
   tmux.Keys("q");
-  const std::string after = tmux.WaitFor("status=0\n");
+  // The shell's prompt follows the status line: wait for both, so that the screen compared is
+  // the finished one.
+  const std::string after = tmux.WaitFor("status=0\n$");
   // The shell's screen is back as it was, the status under it; the summary went to standard
   // error.
   const std::string typed = before.substr(0, before.find_last_not_of('\n') + 1);
