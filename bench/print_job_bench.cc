@@ -32,6 +32,33 @@ std::string StreamOf(int which) {
                     : fixtures::VeldraTitleLabelStream("ABC", "5", "0");
 }
 
+// One job of `stream` to a driverless printer of its own that takes `formats`, called with the
+// timing paused: the printer is started and the bytes are written (the first statement asks the
+// printer what it takes) outside the timing, which covers the rest of the job up to its
+// acceptance. Returns with the timing paused; false, the run skipped, when the printer did not
+// start or the job failed.
+bool TimeOneJob(benchmark::State& state, const char* formats, std::string stream) {
+  auto printer = std::make_unique<testing::DriverlessPrinter>(formats, 0);
+  if (!printer->ready()) {
+    state.SkipWithError("the printer did not start");
+    return false;
+  }
+  printers::IppAddress address;
+  std::string error;
+  ParseIppAddress(printer->uri(), &address, &error);
+  printers::JobPort port(
+      printers::MakeIppDestination(printer->uri(), address, "BENCH", RulerFonts()),
+      [](const std::string&) {});
+  port.Write(stream);
+  std::string().swap(stream);  // the job keeps its own copy; this one is not its memory
+  state.ResumeTiming();
+  std::string message;
+  const bool accepted = port.Finish(&message);
+  state.PauseTiming();
+  if (!accepted) state.SkipWithError(message.c_str());
+  return accepted;
+}
+
 // Each iteration gets a printer of its own (started outside the timing), so that no job waits
 // for the printer to finish the one before.
 void BM_JobToDriverlessPrinter(benchmark::State& state, const char* formats) {
@@ -42,26 +69,7 @@ void BM_JobToDriverlessPrinter(benchmark::State& state, const char* formats) {
   const std::string stream = StreamOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    auto printer = std::make_unique<testing::DriverlessPrinter>(formats, 0);
-    if (!printer->ready()) {
-      state.SkipWithError("the printer did not start");
-      return;
-    }
-    printers::IppAddress address;
-    std::string error;
-    ParseIppAddress(printer->uri(), &address, &error);
-    printers::JobPort port(
-        printers::MakeIppDestination(printer->uri(), address, "BENCH", RulerFonts()),
-        [](const std::string&) {});
-    port.Write(stream);  // the first statement asks the printer what it takes
-    state.ResumeTiming();
-    std::string message;
-    if (!port.Finish(&message)) {
-      state.SkipWithError(message.c_str());
-      break;
-    }
-    state.PauseTiming();
-    printer.reset();
+    if (!TimeOneJob(state, formats, stream)) break;
     state.ResumeTiming();
   }
 }
@@ -83,7 +91,7 @@ BENCHMARK_CAPTURE(BM_JobToDriverlessPrinter, pwg_raster, "image/pwg-raster")
 
 // A long drawn job: N MIRELA pages as PWG raster. Its pages are drawn and encoded one at a
 // time, so the process's peak memory (reported as peak_MB; run one count alone, with
-// --benchmark_filter=PwgPages/200$, for the peak to be its own) stays that of a page or two.
+// --benchmark_filter=PwgPages/200/, for the peak to be its own) stays that of a page or two.
 void BM_PwgPages(benchmark::State& state) {
   if (!testing::InPrivateNetwork()) {
     state.SkipWithError("needs root and unshare for private namespaces");
@@ -94,27 +102,7 @@ void BM_PwgPages(benchmark::State& state) {
     state.PauseTiming();
     std::string stream;
     for (int64_t i = 0; i < state.range(0); ++i) stream += page;
-    auto printer = std::make_unique<testing::DriverlessPrinter>("image/pwg-raster", 0);
-    if (!printer->ready()) {
-      state.SkipWithError("the printer did not start");
-      return;
-    }
-    printers::IppAddress address;
-    std::string error;
-    ParseIppAddress(printer->uri(), &address, &error);
-    printers::JobPort port(
-        printers::MakeIppDestination(printer->uri(), address, "BENCH", RulerFonts()),
-        [](const std::string&) {});
-    port.Write(stream);
-    std::string().swap(stream);  // the job keeps its own copy; this one is not its memory
-    state.ResumeTiming();
-    std::string message;
-    if (!port.Finish(&message)) {
-      state.SkipWithError(message.c_str());
-      break;
-    }
-    state.PauseTiming();
-    printer.reset();
+    if (!TimeOneJob(state, "image/pwg-raster", std::move(stream))) break;
     state.ResumeTiming();
   }
   rusage usage{};

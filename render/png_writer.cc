@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -23,10 +26,10 @@ constexpr unsigned char kFilterNone = 0;
 constexpr unsigned char kFilterUp = 2;
 
 /// Whether every byte of the first `width` of each row is 0 or 255, eight at a time.
-bool OnlyBlackAndWhite(const unsigned char* data, int width, int height, int stride) {
+bool OnlyBlackAndWhite(const unsigned char* data, int width, int first_row, int rows, int stride) {
   constexpr uint64_t kLowBits = 0x0101010101010101ull;
   const int words = width / 8;
-  for (int y = 0; y < height; ++y) {
+  for (int y = first_row; y < first_row + rows; ++y) {
     const unsigned char* row = data + static_cast<size_t>(y) * stride;
     for (int w = 0; w < words; ++w) {
       uint64_t v;
@@ -92,98 +95,119 @@ class Palette {
   std::vector<uint32_t> colours_;
 };
 
+/// How a band's rows are filtered and compressed. Rows filtered Up (the difference from the row
+/// above) turn the white paper of a page into runs of zero, which run-length matching packs
+/// best; rows as they are keep the repeats of a raster page (dots, dithered or scanned) for a
+/// full search, which costs more.
+enum class Method {
+  kUpRuns,      ///< each row but the page's first filtered Up, run-length matching
+  kPlainRuns,   ///< rows as they are, run-length matching
+  kPlainSearch  ///< rows as they are, zlib's default search (1-bit pages, eight pixels a byte)
+};
+
 struct PageImage {
   const unsigned char* data;
   int width;
   int height;
   int stride;
   PngKind kind;
-  const Palette* palette;  ///< for a colour page of at most 256 colours, else null
-  size_t row_bytes;        ///< of a PNG row, without its filter byte
+  const Palette* palette;       ///< for a colour page of at most 256 colours, else null
+  size_t row_bytes;             ///< of a PNG row, without its filter byte
+  const unsigned char* packed;  ///< a 1-bit page's rows as PNG pixels, row_bytes apart
 };
 
-/// Row `y` of the page as PNG pixels, unfiltered, into `line` (row_bytes long).
-void PngRow(const PageImage& page, int y, unsigned char* line) {
-  const unsigned char* row = page.data + static_cast<size_t>(y) * page.stride;
-  const int width = page.width;
-  switch (page.kind) {
-    case PngKind::kOneBit: {
-      // A set bit is white paper. Eight white or eight black pixels at once.
-      int x = 0;
-      for (; x + 8 <= width; x += 8) {
-        uint64_t v;
-        std::memcpy(&v, row + x, 8);
-        if (v == 0) {
-          line[x / 8] = 0xFF;
-          continue;
-        }
-        unsigned char bits = 0;
-        for (int i = 0; i < 8; ++i) {
-          if (row[x + i] == 0) bits |= static_cast<unsigned char>(0x80 >> i);
-        }
-        line[x / 8] = bits;
-      }
-      if (x < width) {
-        unsigned char bits = 0;
-        for (int i = 0; x + i < width; ++i) {
-          if (row[x + i] == 0) bits |= static_cast<unsigned char>(0x80 >> i);
-        }
-        line[x / 8] = bits;
-      }
-      break;
+/// Row `row` of ink (alpha 255 is black) as 1-bit PNG pixels into `line`: a set bit is white
+/// paper. Eight white or eight black pixels at once.
+void PackRow(const unsigned char* row, int width, unsigned char* line) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    uint64_t v;
+    std::memcpy(&v, row + x, 8);
+    if (v == 0) {
+      line[x / 8] = 0xFF;
+      continue;
     }
-    case PngKind::kGrey: {
-      // Grey is 255 less the ink: every bit reversed, eight pixels at a time.
-      int x = 0;
-      for (; x + 8 <= width; x += 8) {
-        uint64_t ink;
-        std::memcpy(&ink, row + x, 8);
-        ink = ~ink;
-        std::memcpy(line + x, &ink, 8);
-      }
-      for (; x < width; ++x) line[x] = static_cast<unsigned char>(255 - row[x]);
-      break;
+    unsigned char bits = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (row[x + i] == 0) bits |= static_cast<unsigned char>(0x80 >> i);
     }
-    case PngKind::kColour: {
-      const auto* pixels = reinterpret_cast<const uint32_t*>(row);
-      if (page.palette != nullptr) {
-        // Neighbours are mostly the same (white paper): look a colour up once per run.
-        uint32_t last = ~pixels[0];
-        unsigned char index = 0;
-        for (int x = 0; x < width; ++x) {
-          if (pixels[x] != last) {
-            last = pixels[x];
-            index = static_cast<unsigned char>(page.palette->Index(OverWhite(last)));
-          }
-          line[x] = index;
-        }
-        break;
-      }
-      for (int x = 0; x < width; ++x) {
-        const uint32_t colour = OverWhite(pixels[x]);
-        line[x * 3] = static_cast<unsigned char>(colour >> 16);
-        line[x * 3 + 1] = static_cast<unsigned char>(colour >> 8);
-        line[x * 3 + 2] = static_cast<unsigned char>(colour);
-      }
-      break;
+    line[x / 8] = bits;
+  }
+  if (x < width) {
+    unsigned char bits = 0;
+    for (int i = 0; x + i < width; ++i) {
+      if (row[x + i] == 0) bits |= static_cast<unsigned char>(0x80 >> i);
     }
+    line[x / 8] = bits;
   }
 }
 
-/// One band's compressed rows and the Adler-32 of its filtered rows.
+/// Row `y` of a colour page as PNG pixels, unfiltered, into `line` (row_bytes long).
+void ColourRow(const PageImage& page, int y, unsigned char* line) {
+  const auto* pixels =
+      reinterpret_cast<const uint32_t*>(page.data + static_cast<size_t>(y) * page.stride);
+  const int width = page.width;
+  if (page.palette != nullptr) {
+    // Neighbours are mostly the same (white paper): look a colour up once per run.
+    uint32_t last = ~pixels[0];
+    unsigned char index = 0;
+    for (int x = 0; x < width; ++x) {
+      if (pixels[x] != last) {
+        last = pixels[x];
+        index = static_cast<unsigned char>(page.palette->Index(OverWhite(last)));
+      }
+      line[x] = index;
+    }
+    return;
+  }
+  for (int x = 0; x < width; ++x) {
+    const uint32_t colour = OverWhite(pixels[x]);
+    line[x * 3] = static_cast<unsigned char>(colour >> 16);
+    line[x * 3 + 1] = static_cast<unsigned char>(colour >> 8);
+    line[x * 3 + 2] = static_cast<unsigned char>(colour);
+  }
+}
+
+/// One way of compressing a band: its bytes and the Adler-32 of its filtered rows.
+struct Encoding {
+  std::string deflated;
+  uint32_t adler = 1;
+  bool failed = false;   ///< no memory, or the compressor failed
+  bool stopped = false;  ///< given up as not needed
+};
+
+/// Rows of the page, compressed as a part of one deflate stream in one or two ways: the smaller
+/// goes in the file.
 struct Band {
   int first_row = 0;
   int rows = 0;
-  std::string deflated;
-  uint32_t adler = 1;
-  bool failed = false;
-  /// The whole page in one stream with its rows unfiltered, compressed as a single thread
-  /// would (1-bit pages with the full search): never larger than such a writer makes it.
-  bool whole = false;
+  Method methods[2] = {Method::kUpRuns, Method::kUpRuns};
+  int tries = 1;
+  Encoding tried[2];
+  /// The band's rows go filtered Up or as they are, whichever has fewer runs of one value.
+  bool pick_filter = false;
+  /// Set once the first way is known to be good enough: the second then stops.
+  std::atomic<bool> second_needless{false};
 };
+
+/// A 1-bit band that run-length matching packs into at most this many bytes a row is white
+/// paper but for a little ink: a full search cannot do better by much, so none is made.
+constexpr size_t kPlainPageBytesPerRow = 2;
 
 /// Rows filtered at a time, and the room for their compressed bytes: what a thread holds.
 constexpr size_t kChunkBytes = 64 << 10;
+
+/// Memory for the compressor, written through before it is used: the compressor reads parts of
+/// it first, and memory of the system's that is read before it is written costs, once written,
+/// a fault that interrupts every processor running a thread of the process.
+void* WrittenMemory(void* /*opaque*/, unsigned items, unsigned size) {
+  const size_t bytes = static_cast<size_t>(items) * size;
+  void* memory = std::malloc(bytes);
+  if (memory != nullptr) std::memset(memory, 0, bytes);
+  return memory;
+}
+
+void FreeMemory(void* /*opaque*/, void* memory) { std::free(memory); }
 
 /// What a thread keeps from band to band: its buffers and its compressor, so that encoding a
 /// page neither maps nor unmaps memory (which, with several threads, stops them all).
@@ -194,13 +218,14 @@ class BandScratch {
       if (ready_[i]) deflateEnd(&streams_[i]);
     }
   }
-  /// A compressor, reset for a new stream: run-length matching (grey and colour pages, bands),
-  /// or with `full_search` zlib's default (1-bit pages, which pack eight pixels a byte and gain
-  /// from it). Null when it cannot be made.
+  /// A compressor, reset for a new stream: run-length matching, or with `full_search` zlib's
+  /// default. Null when it cannot be made.
   z_stream* Stream(bool full_search) {
     const int i = full_search ? 1 : 0;
     if (!ready_[i]) {
       streams_[i] = z_stream{};
+      streams_[i].zalloc = WrittenMemory;
+      streams_[i].zfree = FreeMemory;
       ready_[i] = full_search ? deflateInit2(&streams_[i], 6, Z_DEFLATED, -15, 8,
                                              Z_DEFAULT_STRATEGY) == Z_OK
                               : deflateInit2(&streams_[i], 3, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
@@ -208,7 +233,7 @@ class BandScratch {
     }
     return deflateReset(&streams_[i]) == Z_OK ? &streams_[i] : nullptr;
   }
-  std::vector<unsigned char> above, line, filtered, deflated;
+  std::vector<unsigned char> filtered, deflated;
 
  private:
   z_stream streams_[2]{};
@@ -232,66 +257,122 @@ void SubtractBytes(const unsigned char* a, const unsigned char* b, unsigned char
   for (; i < count; ++i) out[i] = static_cast<unsigned char>(a[i] - b[i]);
 }
 
-/// Filtered row `y` (its filter byte first) into `out`. Each row of a black-and-white or grey
-/// page but its first is filtered Up (the difference from the row above): on a mostly white
-/// page most rows then become runs of zero, which run-length matching packs best. For a 1-bit
-/// page `above` holds row y - 1 as PNG pixels and `line` has room for row y.
-/// With `unfiltered` every row is as it is.
-void FilteredRow(const PageImage& page, int y, bool unfiltered, BandScratch& scratch,
-                 unsigned char* out) {
-  const size_t row_bytes = page.row_bytes;
-  out[0] = y == 0 ? kFilterNone : kFilterUp;
-  if (unfiltered && page.kind != PngKind::kColour) {
-    out[0] = kFilterNone;
-    PngRow(page, y, out + 1);
-    return;
+/// out = every bit of `in` reversed, for `count` bytes: grey is 255 less the ink.
+void InvertBytes(const unsigned char* in, unsigned char* out, size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, in + i, 8);
+    v = ~v;
+    std::memcpy(out + i, &v, 8);
   }
-  if (page.kind == PngKind::kGrey) {
-    // Grey is 255 less the ink: the difference of two rows is that of their ink, reversed.
-    const unsigned char* row = page.data + static_cast<size_t>(y) * page.stride;
-    if (y > 0) {
-      SubtractBytes(row - page.stride, row, out + 1, row_bytes);
-    } else {
-      for (size_t i = 0; i < row_bytes; ++i) out[1 + i] = static_cast<unsigned char>(~row[i]);
-    }
-    return;
-  }
-  if (page.kind == PngKind::kColour) {
-    // Colour raster is dithered dots, which differ from the row above as often as not: rows
-    // are compressed as they are.
-    out[0] = kFilterNone;
-    PngRow(page, y, out + 1);
-    return;
-  }
-  PngRow(page, y, scratch.line.data());
-  SubtractBytes(scratch.line.data(), scratch.above.data(), out + 1, row_bytes);
-  scratch.above.swap(scratch.line);
+  for (; i < count; ++i) out[i] = static_cast<unsigned char>(~in[i]);
 }
 
-/// Filters and compresses a band's rows as a part of one deflate stream, a few rows at a time:
-/// the last band ends the stream, the others end on a byte boundary with no final block, so
-/// that the bands' bytes follow one another.
-void CompressBand(const PageImage& page, bool last, Band& band) {
-  thread_local BandScratch scratch;
+/// Row `y` filtered for `method` (its filter byte first) into `out`.
+void FilteredRow(const PageImage& page, Method method, int y, unsigned char* out) {
   const size_t row_bytes = page.row_bytes;
-  if (page.kind == PngKind::kOneBit && !band.whole) {
-    scratch.above.assign(row_bytes, 0);
-    scratch.line.resize(row_bytes);
-    if (band.first_row > 0) PngRow(page, band.first_row - 1, scratch.above.data());
+  const bool up = method == Method::kUpRuns && y > 0;
+  out[0] = up ? kFilterUp : kFilterNone;
+  switch (page.kind) {
+    case PngKind::kOneBit: {
+      const unsigned char* row = page.packed + static_cast<size_t>(y) * row_bytes;
+      if (up) {
+        SubtractBytes(row, row - row_bytes, out + 1, row_bytes);
+      } else {
+        std::memcpy(out + 1, row, row_bytes);
+      }
+      return;
+    }
+    case PngKind::kGrey: {
+      // The difference of two grey rows is that of their ink, reversed.
+      const unsigned char* row = page.data + static_cast<size_t>(y) * page.stride;
+      if (up) {
+        SubtractBytes(row - page.stride, row, out + 1, row_bytes);
+      } else {
+        InvertBytes(row, out + 1, row_bytes);
+      }
+      return;
+    }
+    case PngKind::kColour:
+      ColourRow(page, y, out + 1);
+      return;
   }
+}
+
+/// The number of places in `count` bytes where a byte differs from the one before it.
+size_t Changes(const unsigned char* bytes, size_t count) {
+  using Signed16 = signed char __attribute__((vector_size(16)));
+  size_t changes = 0;
+  size_t i = 1;
+  // Sixteen at a time: each lane of `counts` goes down by one for each change it sees, at most
+  // 255 times before it is added up.
+  while (i + 16 <= count) {
+    Bytes16 counts{};
+    for (int round = 0; round < 255 && i + 16 <= count; ++round, i += 16) {
+      Bytes16 here;
+      Bytes16 before;
+      std::memcpy(&here, bytes + i, 16);
+      std::memcpy(&before, bytes + i - 1, 16);
+      counts -= reinterpret_cast<Bytes16>(static_cast<Signed16>(here != before));
+    }
+    for (int lane = 0; lane < 16; ++lane) changes += counts[lane];
+  }
+  for (; i < count; ++i) changes += bytes[i] != bytes[i - 1];
+  return changes;
+}
+
+/// For a grey band: whether its rows are better filtered Up than as they are. Run-length
+/// matching packs a row into about one symbol for each run of one value, so the way with fewer
+/// runs is the smaller, all but always; on a draw, Up. `line` has room for a row.
+bool FewerRunsUp(const PageImage& page, const Band& band, unsigned char* line) {
+  size_t up = 0;
+  size_t plain = 0;
+  for (int y = band.first_row; y < band.first_row + band.rows; ++y) {
+    const unsigned char* row = page.data + static_cast<size_t>(y) * page.stride;
+    // Grey is the ink reversed: the runs are the ink's.
+    plain += Changes(row, page.row_bytes);
+    if (y == 0) {
+      up += Changes(row, page.row_bytes);
+      continue;
+    }
+    SubtractBytes(row - page.stride, row, line, page.row_bytes);
+    up += Changes(line, page.row_bytes);
+  }
+  return up <= plain;
+}
+
+/// Filters and compresses `band`'s rows the `attempt`th way as a part of one deflate stream, a
+/// few rows at a time: the last band ends the stream, the others end on a byte boundary with no
+/// final block, so that the bands' bytes follow one another.
+void CompressBand(const PageImage& page, bool last, Band& band, int attempt) {
+  thread_local BandScratch scratch;
+  if (band.pick_filter) {
+    scratch.filtered.resize(page.row_bytes + 1);
+    band.methods[0] =
+        FewerRunsUp(page, band, scratch.filtered.data()) ? Method::kUpRuns : Method::kPlainRuns;
+  }
+  const Method method = band.methods[attempt];
+  Encoding& encoding = band.tried[attempt];
+  const size_t row_bytes = page.row_bytes;
   const int chunk_rows = static_cast<int>(std::max<size_t>(1, kChunkBytes / (row_bytes + 1)));
   scratch.filtered.resize(static_cast<size_t>(chunk_rows) * (row_bytes + 1));
   scratch.deflated.resize(kChunkBytes);
-  z_stream* stream = scratch.Stream(band.whole && page.kind == PngKind::kOneBit);
+  z_stream* stream = scratch.Stream(method == Method::kPlainSearch);
   if (stream == nullptr) {
-    band.failed = true;
+    encoding.failed = true;
     return;
   }
+  const bool may_stop = attempt == 1;
   uint32_t adler = 1;
   for (int r = 0; r < band.rows || r == 0; r += chunk_rows) {
+    if (may_stop && band.second_needless.load(std::memory_order_relaxed)) {
+      encoding.stopped = true;
+      return;
+    }
     const int rows = std::min(chunk_rows, band.rows - r);
     for (int i = 0; i < rows; ++i) {
-      FilteredRow(page, band.first_row + r + i, band.whole, scratch,
+      FilteredRow(page, method, band.first_row + r + i,
                   scratch.filtered.data() + static_cast<size_t>(i) * (row_bytes + 1));
     }
     const size_t size = static_cast<size_t>(std::max(rows, 0)) * (row_bytes + 1);
@@ -305,19 +386,34 @@ void CompressBand(const PageImage& page, bool last, Band& band) {
       stream->next_out = scratch.deflated.data();
       stream->avail_out = static_cast<uInt>(scratch.deflated.size());
       status = deflate(stream, flush);
-      band.deflated.append(reinterpret_cast<const char*>(scratch.deflated.data()),
-                           scratch.deflated.size() - stream->avail_out);
+      encoding.deflated.append(reinterpret_cast<const char*>(scratch.deflated.data()),
+                               scratch.deflated.size() - stream->avail_out);
     } while (status == Z_OK && stream->avail_out == 0);
     if (end) {
-      band.failed = last ? status != Z_STREAM_END : status != Z_OK;
+      encoding.failed = last ? status != Z_STREAM_END : status != Z_OK;
       break;
     }
     if (status != Z_OK) {
-      band.failed = true;
+      encoding.failed = true;
       break;
     }
   }
-  band.adler = adler;
+  encoding.adler = adler;
+  // A 1-bit page that is white but for a little ink needs no full search.
+  if (attempt == 0 && band.tries == 2 && page.kind == PngKind::kOneBit && !encoding.failed &&
+      encoding.deflated.size() <= kPlainPageBytesPerRow * static_cast<size_t>(band.rows)) {
+    band.second_needless.store(true, std::memory_order_relaxed);
+  }
+}
+
+/// The way of `band` that goes in the file; null when one that is needed failed.
+const Encoding* Chosen(const Band& band) {
+  const Encoding& first = band.tried[0];
+  if (first.failed) return nullptr;
+  if (band.tries == 1 || band.second_needless.load(std::memory_order_relaxed)) return &first;
+  const Encoding& second = band.tried[1];
+  if (second.failed || second.stopped) return nullptr;
+  return second.deflated.size() < first.deflated.size() ? &second : &first;
 }
 
 void PutNumber(std::string& out, uint32_t value) {
@@ -351,49 +447,112 @@ void EncodePagePng(cairo_surface_t* surface, int dpi, TaskPool& pool, std::strin
   const int stride = cairo_image_surface_get_stride(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const bool colour = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
-  const PngKind kind = colour                                           ? PngKind::kColour
-                       : OnlyBlackAndWhite(data, width, height, stride) ? PngKind::kOneBit
-                                                                        : PngKind::kGrey;
+
+  // An ink page is looked at in groups of rows at once: whether it holds only black and white,
+  // and if so its rows packed eight pixels a byte, which both ways of compressing it read.
+  const size_t packed_row_bytes = (static_cast<size_t>(width) + 7) / 8;
+  std::unique_ptr<unsigned char[]> packed;
+  PngKind kind = PngKind::kColour;
+  if (!colour) {
+    constexpr int kGroupRows = 128;
+    const int groups = (height + kGroupRows - 1) / kGroupRows;
+    std::atomic<bool> grey{false};
+    pool.ForEach(groups, [&](int group) {
+      const int first = group * kGroupRows;
+      if (!grey.load(std::memory_order_relaxed) &&
+          !OnlyBlackAndWhite(data, width, first, std::min(kGroupRows, height - first), stride)) {
+        grey.store(true, std::memory_order_relaxed);
+      }
+    });
+    kind = grey.load() ? PngKind::kGrey : PngKind::kOneBit;
+    if (kind == PngKind::kOneBit) {
+      packed.reset(new unsigned char[std::max<size_t>(packed_row_bytes * height, 1)]);
+      pool.ForEach(groups, [&](int group) {
+        const int first = group * kGroupRows;
+        for (int y = first; y < std::min(first + kGroupRows, height); ++y) {
+          PackRow(data + static_cast<size_t>(y) * stride, width,
+                  packed.get() + static_cast<size_t>(y) * packed_row_bytes);
+        }
+      });
+    }
+  }
   if (kind_out != nullptr) *kind_out = kind;
   auto palette = std::make_unique<Palette>();
   const bool few_colours =
       kind == PngKind::kColour && palette->Collect(data, width, height, stride);
-  const size_t row_bytes = kind == PngKind::kOneBit ? (static_cast<size_t>(width) + 7) / 8
+  const size_t row_bytes = kind == PngKind::kOneBit                ? packed_row_bytes
                            : kind == PngKind::kGrey || few_colours ? static_cast<size_t>(width)
                                                                    : static_cast<size_t>(width) * 3;
-  const PageImage page{data,     width, height, stride, kind, few_colours ? palette.get() : nullptr,
-                       row_bytes};
+  const PageImage page{data,      width,       height,
+                       stride,    kind,        few_colours ? palette.get() : nullptr,
+                       row_bytes, packed.get()};
 
-  const int band_rows = static_cast<int>(std::max<size_t>(1, kBandBytes / (row_bytes + 1)));
-  std::vector<Band> bands(static_cast<size_t>((std::max(height, 1) + band_rows - 1) / band_rows));
-  for (size_t b = 0; b < bands.size(); ++b) {
-    bands[b].first_row = static_cast<int>(b) * band_rows;
-    bands[b].rows = std::min(band_rows, height - bands[b].first_row);
-  }
-  // The bands, and beside them the whole page as one stream: the smaller goes in the file.
+  // A 1-bit page is small: one band, filtered Up and run-length matched, or as it is with the
+  // full search, the smaller in the file. A grey page goes in bands, each with its rows filtered
+  // Up or as they are, whichever has fewer runs. A colour page goes in bands and beside them as
+  // one stream, the smaller in the file.
+  const int band_rows = kind == PngKind::kOneBit
+                            ? std::max(height, 1)
+                            : static_cast<int>(std::max<size_t>(1, kBandBytes / (row_bytes + 1)));
+  const size_t band_count = static_cast<size_t>((std::max(height, 1) + band_rows - 1) / band_rows);
+  std::vector<Band> bands(band_count);
   Band whole;
-  whole.rows = height;
-  whole.whole = true;
-  bool out_of_memory = false;
-  // The whole page, the longest task, starts first.
-  pool.ForEach(static_cast<int>(bands.size()) + 1, [&](int task) {
-    const bool is_whole = task == 0;
-    Band& band = is_whole ? whole : bands[task - 1];
+  struct Job {
+    Band* band;
+    int attempt;
+    bool last;
+  };
+  std::vector<Job> jobs;
+  if (kind == PngKind::kColour) {
+    whole.rows = height;
+    whole.methods[0] = Method::kPlainRuns;
+    jobs.push_back({&whole, 0, true});  // the longest task starts first
+  }
+  for (size_t b = 0; b < bands.size(); ++b) {
+    Band& band = bands[b];
+    band.first_row = static_cast<int>(b) * band_rows;
+    band.rows = std::min(band_rows, height - band.first_row);
+    const bool last = b + 1 == bands.size();
+    switch (kind) {
+      case PngKind::kOneBit:
+        // Runs first: when they are good enough, the search stops early, or never starts.
+        band.methods[1] = Method::kPlainSearch;
+        band.tries = 2;
+        jobs.push_back({&band, 0, last});
+        jobs.push_back({&band, 1, last});
+        break;
+      case PngKind::kGrey:
+        band.pick_filter = true;
+        jobs.push_back({&band, 0, last});
+        break;
+      case PngKind::kColour:
+        band.methods[0] = Method::kPlainRuns;
+        jobs.push_back({&band, 0, last});
+        break;
+    }
+  }
+  pool.ForEach(static_cast<int>(jobs.size()), [&](int task) {
+    const Job& job = jobs[static_cast<size_t>(task)];
     try {
-      CompressBand(page, is_whole || static_cast<size_t>(task) == bands.size(), band);
+      CompressBand(page, job.last, *job.band, job.attempt);
     } catch (const std::bad_alloc&) {
-      band.failed = true;
+      job.band->tried[job.attempt].failed = true;
     }
   });
+  std::vector<const Encoding*> chosen;
   size_t banded = 0;
+  bool one_stream = false;
   for (const Band& band : bands) {
-    out_of_memory = out_of_memory || band.failed;
-    banded += band.deflated.size();
+    const Encoding* encoding = Chosen(band);
+    if (encoding == nullptr) throw std::bad_alloc();
+    chosen.push_back(encoding);
+    banded += encoding->deflated.size();
   }
-  if (out_of_memory || whole.failed) throw std::bad_alloc();
-  if (whole.deflated.size() <= banded) {
-    bands.clear();
-    bands.push_back(std::move(whole));
+  if (kind == PngKind::kColour) {
+    const Encoding* one = Chosen(whole);
+    if (one == nullptr) throw std::bad_alloc();
+    one_stream = one->deflated.size() <= banded;
+    if (one_stream) chosen.assign(1, one);
   }
 
   png.clear();
@@ -425,12 +584,13 @@ void EncodePagePng(cairo_surface_t* surface, int dpi, TaskPool& pool, std::strin
   png += '\x5E';  // a fast level, and the header's check
   uint32_t adler = 1;
   size_t total = 0;
-  for (const Band& band : bands) {
-    png += band.deflated;
-    const size_t length = static_cast<size_t>(band.rows) * (row_bytes + 1);
-    adler = total == 0 ? band.adler
-                       : static_cast<uint32_t>(
-                             adler32_combine(adler, band.adler, static_cast<z_off_t>(length)));
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    png += chosen[i]->deflated;
+    const int rows = one_stream ? height : bands[i].rows;
+    const size_t length = static_cast<size_t>(rows) * (row_bytes + 1);
+    adler = total == 0 ? chosen[i]->adler
+                       : static_cast<uint32_t>(adler32_combine(adler, chosen[i]->adler,
+                                                               static_cast<z_off_t>(length)));
     total += length;
   }
   PutNumber(png, adler);

@@ -50,8 +50,10 @@ struct Surface {
 };
 
 /// A page of `width` x `height` mostly white, with ink of `levels` kinds spread over it: 2 is
-/// black only, 3 adds one grey, more than 256 (on a colour page) gives as many colours.
-void Paint(cairo_surface_t* surface, int levels) {
+/// black only, 3 adds one grey, more than 256 (on a colour page) gives as many colours. Every
+/// `rows_apart`th row has ink (none when 0): on every row, the dots differ from the row above.
+void Paint(cairo_surface_t* surface, int levels, int rows_apart) {
+  if (rows_apart == 0) return;
   cairo_surface_flush(surface);
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
@@ -59,7 +61,7 @@ void Paint(cairo_surface_t* surface, int levels) {
   unsigned char* data = cairo_image_surface_get_data(surface);
   const bool colour = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
   int next = 0;
-  for (int y = 0; y < height; y += 7) {
+  for (int y = 0; y < height; y += rows_apart) {
     for (int x = y % 11; x < width; x += 5 + y % 3) {
       unsigned char* at = data + static_cast<size_t>(y) * stride;
       const int kind = next++ % (levels - 1);
@@ -92,26 +94,30 @@ std::vector<unsigned char> Expected(cairo_surface_t* surface, int x, int y) {
 
 TEST(PngWriterTest, EveryKindReadsBackTheSameOnOneThreadAndOnMany) {
   // Letter at 300 dpi spans several bands; odd widths end rows in the middle of a byte.
+  // Pages with ink every row mix rows kept as they are with rows filtered against the row above.
   struct Case {
     cairo_format_t format;
-    int width, height, levels;
+    int width, height, levels, rows_apart;
     PngKind kind;
   };
   const Case cases[] = {
-      {CAIRO_FORMAT_A8, 2550, 3300, 2, PngKind::kOneBit},
-      {CAIRO_FORMAT_A8, 13, 5, 2, PngKind::kOneBit},
-      {CAIRO_FORMAT_A8, 2550, 3300, 3, PngKind::kGrey},
-      {CAIRO_FORMAT_A8, 1, 1, 2, PngKind::kOneBit},
-      {CAIRO_FORMAT_ARGB32, 850, 1100, 20, PngKind::kColour},    // a palette
-      {CAIRO_FORMAT_ARGB32, 850, 1100, 1000, PngKind::kColour},  // RGB
+      {CAIRO_FORMAT_A8, 2550, 3300, 2, 7, PngKind::kOneBit},
+      {CAIRO_FORMAT_A8, 2550, 3300, 2, 0, PngKind::kOneBit},  // blank
+      {CAIRO_FORMAT_A8, 2550, 3300, 2, 1, PngKind::kOneBit},
+      {CAIRO_FORMAT_A8, 13, 5, 2, 7, PngKind::kOneBit},
+      {CAIRO_FORMAT_A8, 2550, 3300, 3, 7, PngKind::kGrey},
+      {CAIRO_FORMAT_A8, 2550, 3300, 3, 1, PngKind::kGrey},
+      {CAIRO_FORMAT_A8, 1, 1, 2, 7, PngKind::kOneBit},
+      {CAIRO_FORMAT_ARGB32, 850, 1100, 20, 7, PngKind::kColour},    // a palette
+      {CAIRO_FORMAT_ARGB32, 850, 1100, 1000, 7, PngKind::kColour},  // RGB
   };
   TaskPool one(1);
   TaskPool many(4);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " levels " +
-                 std::to_string(c.levels));
+                 std::to_string(c.levels) + " rows apart " + std::to_string(c.rows_apart));
     Surface page(c.format, c.width, c.height);
-    Paint(page.surface, c.levels);
+    Paint(page.surface, c.levels, c.rows_apart);
     std::string serial;
     std::string parallel;
     PngKind kind;

@@ -1,18 +1,21 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace talven::render {
 
-/// Runs tasks on a fixed number of threads: the calling thread and `threads - 1` workers. A
-/// thread that waits for tasks runs queued ones meanwhile, so a task may itself wait for tasks
-/// without tying up the pool. With one thread every task runs on the caller, when waited for.
+/// Runs tasks on at most `threads` threads: the calling thread and up to `threads - 1` workers,
+/// each started only once a task is queued that no idle worker would take (a pool that gets
+/// little work starts few threads). A thread that waits for tasks runs queued ones meanwhile,
+/// so a task may itself wait for tasks without tying up the pool. With one thread every task
+/// runs on the caller, when waited for.
 class TaskPool {
  public:
   /// A task started on the pool, done once its function returned.
@@ -23,7 +26,8 @@ class TaskPool {
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
 
-  int threads() const { return static_cast<int>(workers_.size()) + 1; }
+  /// The most threads the pool runs tasks on, the caller's included.
+  int threads() const { return threads_; }
   /// Queues `run`; it must not throw.
   std::shared_ptr<Task> Start(std::function<void()> run);
   /// Whether `task` is done, without waiting.
@@ -37,15 +41,24 @@ class TaskPool {
   static int DefaultThreads();
 
  private:
+  /// A worker's life: runs queued tasks of `pool` until it goes.
+  static void* WorkerMain(void* pool);
   void WorkerLoop();
+  /// Starts a worker when a queued task would otherwise wait for one. `mutex_` is held.
+  void AddWorkerIfNeeded();
   /// Runs one queued task; false when none is queued. `lock` is held on entry and on return.
   bool RunOne(std::unique_lock<std::mutex>& lock);
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable queued_;    // idle workers wait here for a task
+  std::condition_variable finished_;  // threads in Wait wait here for a task to be done
   std::deque<std::shared_ptr<Task>> queue_;
   bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  const int threads_;
+  size_t idle_ = 0;     // workers waiting for a task
+  size_t waiting_ = 0;  // threads in Wait
+  std::vector<pthread_t> workers_;
+  char* stacks_ = nullptr;  // the workers' stacks, once the first is started
 };
 
 class TaskPool::Task {

@@ -43,7 +43,7 @@ bool HaveCupsScheduler() {
          Installed("/usr/bin/lpstat");
 }
 
-PrivateCupsd::PrivateCupsd() {
+PrivateCupsd::PrivateCupsd(std::string configuration) : configuration_(std::move(configuration)) {
   if (!HaveCupsScheduler()) {
     error_ = "cupsd, lpadmin or lpstat is not installed (Debian: cups-daemon, cups-client)";
     return;
@@ -80,7 +80,8 @@ bool PrivateCupsd::Start(std::string* why) {
   WriteText(root() / "cupsd.conf",
             "Listen " + socket_path() + "\nListen " + tcp_address() +
                 "\nBrowsing No\nWebInterface No\nLogLevel info\nDefaultAuthType None\n"
-                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n");
+                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n" +
+                configuration_);
   const std::string conf = r + "/cupsd.conf";
   const std::string files = r + "/cups-files.conf";
   const std::string log = r + "/log/cupsd.out";

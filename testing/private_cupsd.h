@@ -28,7 +28,8 @@ bool HaveCupsScheduler();
 class PrivateCupsd {
  public:
   /// Starts the scheduler; `started()` says whether it runs (`error()` says why not).
-  PrivateCupsd();
+  /// `configuration`: lines added to its cupsd.conf (such as a <Policy default> section).
+  explicit PrivateCupsd(std::string configuration = "");
   ~PrivateCupsd();
   PrivateCupsd(const PrivateCupsd&) = delete;
   PrivateCupsd& operator=(const PrivateCupsd&) = delete;
@@ -66,6 +67,7 @@ class PrivateCupsd {
   bool Start(std::string* why);
 
   ScopedTempDir dir_;
+  std::string configuration_;
   int port_ = 0;
   pid_t pid_ = -1;
   std::string error_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "common/disk.h"
@@ -32,6 +33,9 @@ class ScopedTempDir {
  private:
   std::filesystem::path path_;
 };
+
+/// The names of what the folder `dir` holds, sorted.
+std::vector<std::string> Entries(const std::filesystem::path& dir);
 
 /// Makes `path` the current directory until the end of the scope (file names without a drive
 /// are relative to it).

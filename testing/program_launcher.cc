@@ -30,8 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string ProgramPath(const std::string& program) {
-  return program.find('/') == std::string::npos ? std::string(TALVEN_BIN_DIR) + "/" + program
-                                                : program;
+  return program.find('/') == std::string::npos ? ProgramDir() + "/" + program : program;
 }
 
 // The test's environment with `assignments` set over it (or `assignments` alone).
@@ -79,6 +78,8 @@ int Remaining(Clock::time_point deadline) {
 }
 
 }  // namespace
+
+std::string ProgramDir() { return TALVEN_BIN_DIR; }
 
 StartedProgram::StartedProgram(const Launch& launch) : terminal_(launch.terminal) {
   std::vector<std::string> argv_text = launch.wrapper;

@@ -119,6 +119,9 @@ struct ExecutableRun {
   double seconds = 0;   ///< from start to end
 };
 
+/// The folder of the built programs, where a `Launch::program` without a slash is found.
+std::string ProgramDir();
+
 /// Starts `launch`, gives it `input` and the end of its input, and waits for its end.
 ExecutableRun RunProgram(const Launch& launch, std::string_view input = "",
                          std::chrono::milliseconds patience = StartedProgram::kPatience);

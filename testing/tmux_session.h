@@ -30,12 +30,10 @@ inline std::string CommandOutput(const std::string& command) {
   return out;
 }
 
+/// True when tmux and bash, which a `TmuxSession` runs, are installed.
 inline bool HaveTmuxAndBash() {
   return std::system("tmux -V >/dev/null 2>&1 && bash --version >/dev/null 2>&1") == 0;
 }
-
-/// The directory of the built programs.
-inline std::string ProgramDir() { return TALVEN_BIN_DIR; }
 
 /// How often `text` occurs in `screen`.
 inline int Occurrences(const std::string& screen, const std::string& text) {

@@ -11,7 +11,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -30,6 +29,7 @@
 #include "platform/files/file_lock.h"
 #include "platform/files/posix_disk.h"
 #include "platform/printers/file_port.h"
+#include "testing/child_check.h"
 #include "testing/program_harness.h"
 #include "testing/program_launcher.h"
 
@@ -39,15 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
-
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // What a built program did: its exit status (128 and the signal when one ended it) and what it
 // wrote on standard output and standard error.
@@ -81,13 +72,8 @@ std::vector<std::string> Environment(const std::string& printer) {
 // returns what `check` found wrong, or "".
 std::string WithFailingCalls(std::initializer_list<std::pair<long, int>> failing,
                              const std::function<std::string()>& check) {
-  int report[2];
-  if (pipe(report) != 0) return "no pipe";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    std::string failed;
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) failed = "no no_new_privs";
+  return CheckInChild([&]() -> std::string {
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return "no no_new_privs";
     for (const auto& [number, error] : failing) {
       sock_filter filter[] = {
           BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
@@ -96,21 +82,10 @@ std::string WithFailingCalls(std::initializer_list<std::pair<long, int>> failing
           BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       };
       sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-      if (failed.empty() && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        failed = "no seccomp filter";
-      }
+      if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) return "no seccomp filter";
     }
-    if (failed.empty()) failed = check();
-    [[maybe_unused]] ssize_t put = write(report[1], failed.data(), failed.size());
-    _exit(0);
-  }
-  close(report[1]);
-  std::string failed;
-  char buffer[256];
-  for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) failed.append(buffer, got);
-  close(report[0]);
-  waitpid(child, nullptr, 0);
-  return failed;
+    return check();
+  });
 }
 
 // Under a file-size limit (ulimit -f 1) a write past it fails and is reported as a full disk

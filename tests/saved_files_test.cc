@@ -29,15 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr auto kDeadline = std::chrono::seconds(60);  // generous: the point is not to hang
 
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -211,16 +202,22 @@ struct Place {
   ScopedTempDir io;
 };
 
+// Prepares `place` for `writer`, its output a link to the file "kept" (mode 0600, "old");
+// returns what the folder then holds.
+std::vector<std::string> LinkTheOutputToAKeptFile(const Writer& writer, const Place& place) {
+  writer.prepare(place.dir(), place.listed());
+  std::ofstream(place.dir() / "kept") << "old";
+  chmod((place.dir() / "kept").c_str(), 0600);
+  fs::create_symlink("kept", place.dir() / writer.output);
+  return Entries(place.dir());
+}
+
 TEST(SavedFiles, ALinkStaysALinkAndTheFileKeepsItsMode) {
   const mode_t previous = umask(022);
   for (const Writer& writer : Writers()) {
     SCOPED_TRACE(writer.what);
     Place place;
-    writer.prepare(place.dir(), place.listed());
-    std::ofstream(place.dir() / "kept") << "old";
-    chmod((place.dir() / "kept").c_str(), 0600);
-    fs::create_symlink("kept", place.dir() / writer.output);
-    const std::vector<std::string> before = Entries(place.dir());
+    const std::vector<std::string> before = LinkTheOutputToAKeptFile(writer, place);
 
     Started run(writer.command(writer.output), EnvironmentFor(writer.output), place.dir(),
                 place.io);
@@ -249,11 +246,7 @@ TEST(SavedFiles, AStopWhileWritingLeavesNothingBehind) {
     for (const int signal_number : {SIGTERM, SIGINT}) {
       SCOPED_TRACE(std::string(writer.what) + ", signal " + std::to_string(signal_number));
       Place place;
-      writer.prepare(place.dir(), place.listed());
-      std::ofstream(place.dir() / "kept") << "old";
-      chmod((place.dir() / "kept").c_str(), 0600);
-      fs::create_symlink("kept", place.dir() / writer.output);
-      const std::vector<std::string> before = Entries(place.dir());
+      const std::vector<std::string> before = LinkTheOutputToAKeptFile(writer, place);
 
       Started run(writer.long_command(writer.output), EnvironmentFor(writer.output), place.dir(),
                   place.io);

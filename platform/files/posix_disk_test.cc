@@ -1,6 +1,5 @@
 #include "platform/files/posix_disk.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -23,6 +22,7 @@
 
 #include "common/text_file.h"
 #include "platform/files/errno_map.h"
+#include "testing/child_check.h"
 #include "testing/fakes.h"
 #include "testing/program_harness.h"
 
@@ -31,6 +31,7 @@ namespace {
 
 using testing::ScopedTempDir;
 
+using testing::Entries;
 using testing::ErrorOf;
 
 struct Fixture {
@@ -133,15 +134,6 @@ const TemporaryKind kKinds[] = {TemporaryKind::kUnnamedWhereSupported, Temporary
 
 std::string KindName(TemporaryKind kind) {
   return kind == TemporaryKind::kNamed ? "named temporary file" : "unnamed temporary file";
-}
-
-std::vector<std::string> Entries(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 struct stat StatOf(const std::filesystem::path& path) {
@@ -476,26 +468,9 @@ std::string AsUnprivilegedUser(const std::filesystem::path& dir,
                                const std::function<std::string()>& check) {
   if (geteuid() != 0) return check();
   chown(dir.c_str(), kNobody, kNobody);
-  int report[2];
-  if (pipe(report) != 0) return "no pipe";
-  pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    std::string failed = "could not become nobody";
-    if (setgroups(0, nullptr) == 0 && setresgid(kNobody, kNobody, kNobody) == 0 &&
-        setresuid(kNobody, kNobody, kNobody) == 0) {
-      failed = check();
-    }
-    [[maybe_unused]] ssize_t put = write(report[1], failed.data(), failed.size());
-    _exit(0);
-  }
-  close(report[1]);
-  std::string failed;
-  char buffer[256];
-  for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) failed.append(buffer, got);
-  close(report[0]);
-  waitpid(child, nullptr, 0);
-  return failed;
+  return testing::CheckInChild([&]() -> std::string {
+    return testing::BecomeUser(kNobody) ? check() : "could not become nobody";
+  });
 }
 
 TEST(PosixDisk, PlacesTheUserMayNotWrite) {
@@ -569,15 +544,8 @@ TEST(PosixDisk, LinksInASharedFolderAreFollowedOnlyFromTheirOwnersOrTheFolders) 
     }
     chown(shared.c_str(), c.folder_owner, c.folder_owner);
     chmod(shared.c_str(), c.folder_mode);
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (c.caller != 0 && (setgroups(0, nullptr) != 0 || setresgid(c.caller, c.caller, c.caller) ||
-                            setresuid(c.caller, c.caller, c.caller))) {
-        _exit(100);
-      }
+    const std::string errors = testing::CheckInChild([&]() -> std::string {
+      if (c.caller != 0 && !testing::BecomeUser(c.caller)) return "could not become the caller";
       PosixDisk disk(shared.string());
       TextFile file(disk);
       int read_error = ErrorOf([&] { file.Open("B:FNUM", TextFile::Mode::kInput); });
@@ -593,19 +561,11 @@ TEST(PosixDisk, LinksInASharedFolderAreFollowedOnlyFromTheirOwnersOrTheFolders) 
         file.Close();
       });
       file.Abandon();
-      const std::string errors = std::to_string(read_error) + " " + std::to_string(save_error) +
-                                 " " + std::to_string(folder_error);
-      _exit(write(report[1], errors.data(), errors.size()) > 0 ? 0 : 1);
-    }
-    close(report[1]);
-    char got[64] = {};
-    ssize_t size = read(report[0], got, sizeof got - 1);
-    close(report[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(
-        std::string(got, size > 0 ? static_cast<size_t>(size) : 0),
-        std::to_string(c.error) + " " + std::to_string(c.error) + " " + std::to_string(c.error))
+      return std::to_string(read_error) + " " + std::to_string(save_error) + " " +
+             std::to_string(folder_error);
+    });
+    EXPECT_EQ(errors, std::to_string(c.error) + " " + std::to_string(c.error) + " " +
+                          std::to_string(c.error))
         << "errors of reading, saving, saving in a linked folder";
     EXPECT_EQ(root.ReadFile("secret"), c.error == 0 ? "\"label\"\r\n" : "secret");
     EXPECT_EQ(std::filesystem::exists(root.path() / "real" / "NEW"), c.error == 0);

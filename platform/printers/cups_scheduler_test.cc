@@ -142,10 +142,15 @@ TEST_F(CupsSchedulerTest, ARejectingQueueIsReportedWithItsReason) {
 }
 
 TEST_F(CupsSchedulerTest, AQueueThatCannotWorkIsRefusedBeforeTheDialogue) {
+  const std::string misspelt = "ipp://" + cupsd_->tcp_address() + "/printers/LaserJet";
   const struct {
-    const char* target;
-    const char* message;
+    std::string target;
+    std::string message;
   } cases[] = {
+      // The scheduler as an IPP printer, on the path of a queue it does not have.
+      {misspelt, "VELDRA3: TALVEN_PRINTER=" + misspelt +
+                     ": the printer has no print service at /printers/LaserJet (no such queue "
+                     "there)\n"},
       {"cups:LaserJet", "VELDRA3: TALVEN_PRINTER=cups:LaserJet: there is no such queue\n"},
       {"cups-pdf:LaserJet", "VELDRA3: TALVEN_PRINTER=cups-pdf:LaserJet: there is no such queue\n"},
       // A raw queue would print the PDF's source.
@@ -162,6 +167,52 @@ TEST_F(CupsSchedulerTest, AQueueThatCannotWorkIsRefusedBeforeTheDialogue) {
     EXPECT_EQ(run.out.find("VELDRA3"), std::string::npos) << c.target;  // no dialogue
   }
   EXPECT_TRUE(printer_.WaitForJobs(1, 300).empty());
+}
+
+// An administrator's policy that wants a user name and password for jobs (Validate-Job goes
+// with Print-Job, as in CUPS's own policies) while anyone may ask about the queue: reached over
+// the network, the queue is refused before the dialogue, as a queue or as an IPP printer.
+// Through the scheduler's own socket the scheduler knows the user from the socket, and the
+// check lets the queue through.
+TEST(CupsSchedulerPolicy, AQueueWhoseJobsWantAPasswordIsRefusedBeforeTheDialogue) {
+  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
+  if (!testing::HaveCupsScheduler()) GTEST_SKIP() << "no CUPS scheduler installed";
+  PrivateCupsd cupsd(
+      "<Policy default>\n"
+      "  <Limit Create-Job Print-Job Print-URI Validate-Job>\n"
+      "    AuthType Basic\n    Require valid-user\n    Order deny,allow\n"
+      "  </Limit>\n"
+      "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+      "</Policy>\n");
+  ASSERT_TRUE(cupsd.started()) << cupsd.error();
+  RecordingPrinter printer;
+  std::string why;
+  ASSERT_TRUE(cupsd.AddRawQueue("DeskJet", printer.device_uri(), &why)) << why;
+  const std::string tcp = cupsd.tcp_address();
+  const std::string uri = "ipp://" + tcp + "/printers/DeskJet";
+  const struct {
+    std::string target;
+    std::string server;
+    std::string message;
+  } cases[] = {
+      {"cups:DeskJet", tcp,
+       "the CUPS scheduler at " + tcp +
+           " asks for a user name and password, which these programs cannot give"},
+      {uri, "", "the printer asks for a user name and password, which these programs cannot give"},
+  };
+  ScopedTempDir dir;
+  for (const auto& c : cases) {
+    ExecutableRun run =
+        RunWithPrinter(kVeldra3, c.target, "12\r", dir, cupsd.ClientEnvironment(c.server));
+    EXPECT_EQ(run.status, 2) << c.target << ": " << run.err;
+    EXPECT_EQ(run.err, "VELDRA3: TALVEN_PRINTER=" + c.target + ": " + c.message + "\n");
+    EXPECT_EQ(run.out, "") << c.target;  // no dialogue
+  }
+  // The check at start lets it through: the dialogue runs.
+  ExecutableRun local =
+      RunWithPrinter(kVeldra3, "cups:DeskJet", "12\r", dir, cupsd.ClientEnvironment());
+  EXPECT_NE(local.status, 2) << local.err;
+  EXPECT_NE(local.out.find("VELDRA3"), std::string::npos) << local.err;
 }
 
 TEST_F(CupsSchedulerTest, TheDefaultQueueOverTcp) {

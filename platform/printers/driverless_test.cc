@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/printers/dnssd_service.h"
+#include "platform/printers/ipp_printer.h"
 #include "render/release_font_caches.h"
 #include "testing/drawn_pages.h"
 #include "testing/driverless_printer.h"
@@ -365,15 +366,23 @@ TEST_F(DriverlessTest, AWrongPathOrAPrinterThatIsOffIsNamed) {
   testing::DriverlessPrinter printer("application/pdf");
   ASSERT_TRUE(printer.ready()) << printer.Logs();
   ScopedTempDir dir;
-  const std::string wrong_path = printer.uri().substr(0, printer.uri().find("/ipp/print")) + "/";
-  // A printer that answers on any path refuses the job there: the cause is named.
-  const ProgramRun run = RunProgram("BOXFRAME", "", wrong_path, dir);
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find(wrong_path +
-                         ": the print job was not accepted: the printer has no print service at / "
-                         "(driverless printers have theirs at /ipp/print)"),
-            std::string::npos)
-      << run.err;
+  // A printer that answers questions on any path takes jobs only on its own: asked at start, it
+  // says so, and the run stops before the dialogue with the path the printer lists.
+  const std::string base = printer.uri().substr(0, printer.uri().find("/ipp/print"));
+  const struct {
+    const char* path;
+    const char* cause;
+  } cases[] = {
+      {"/", "the printer has no print service at / (its print service is at /ipp/print)"},
+      {"/printers/NoSuchQueue",
+       "the printer has no print service at /printers/NoSuchQueue (no such queue there)"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = RunProgram("BOXFRAME", "", base + c.path, dir);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "BOXFRAME: TALVEN_PRINTER=" + base + c.path + ": " + c.cause + "\n");
+    EXPECT_EQ(run.out, "");
+  }
   EXPECT_TRUE(printer.Jobs().empty());
   // A printer that is not there may be switched on before the first statement: it is reported
   // there, with the cause.
@@ -427,16 +436,22 @@ TEST_F(DriverlessTest, AFormatThePrinterDoesNotTakeIsRefusedBeforeTheDialogue) {
   EXPECT_TRUE(printer.Jobs().empty());
 }
 
-TEST_F(DriverlessTest, APrinterThatAsksForAPasswordRefusesTheJobWithoutAPrompt) {
+// The printer answers questions from anyone but takes jobs only from users it knows: asked at
+// start whether it would take one (Validate-Job), it says so, and the run stops before the
+// dialogue without a prompt. Over TLS as over a plain connection.
+TEST_F(DriverlessTest, APrinterThatAsksForAPasswordIsRefusedBeforeTheDialogue) {
   testing::DriverlessPrinter printer("application/pdf", -1, {"-A"});
   ASSERT_TRUE(printer.ready()) << printer.Logs();
   ScopedTempDir dir;
-  const ProgramRun run = RunProgram("BOXFRAME", "", printer.uri(), dir);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("asks for a user name and password, which these programs cannot give"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("nothing was printed and nothing was kept"), std::string::npos) << run.err;
+  for (const std::string& uri : {printer.uri(), "ipps" + printer.uri().substr(3)}) {
+    const ProgramRun run =
+        RunProgram("BOXFRAME", "", uri, dir, kFontMap, {"XDG_STATE_HOME=" + dir.path().string()});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "BOXFRAME: TALVEN_PRINTER=" + uri +
+                           ": the printer asks for a user name and password, which these "
+                           "programs cannot give\n");
+    EXPECT_EQ(run.out, "");
+  }
   EXPECT_TRUE(printer.Jobs().empty());
 }
 
@@ -521,6 +536,55 @@ TEST_F(DriverlessTest, CtrlCWhileTheJobIsFollowedEndsTheWaitAndLeavesTheJob) {
       << run.err;
   EXPECT_LT(run.seconds, 30.0);
   EXPECT_EQ(printer.Jobs().size(), 1u);
+}
+
+// The follow-up's limits, made short for the test: a printer that stops answering once it has
+// taken the job is given up after the time limit, and a job that stays as it is at a printer
+// that answers, after the limit of a job without progress. Each is Error 24 and leaves the job
+// at the printer; neither waits for the production limits (10 seconds, 2 minutes).
+TEST_F(DriverlessTest, TheFollowUpGivesUpOnASilentPrinterAndOnAJobWithoutProgress) {
+  const struct {
+    bool freeze;  // the printer stops answering once the job is accepted
+    const char* reason;
+  } cases[] = {
+      {true,
+       "Error 24: the printer did not answer within 2 seconds while the job was printed; the job "
+       "TalvenTest-1 stays at the printer if the printer still has it"},
+      {false,
+       "Error 24: the job made no progress for 2 seconds (waiting for the printer to print the "
+       "job); the job TalvenTest-1 stays at the printer"},
+  };
+  for (const auto& c : cases) {
+    // It prints each job for a minute, during which nothing changes.
+    testing::DriverlessPrinter printer("application/vnd.hp-PCL", /*print_seconds=*/60);
+    ASSERT_TRUE(printer.ready()) << printer.Logs();
+    IppAddress address;
+    std::string reason;
+    ASSERT_TRUE(ParseIppAddress(printer.uri(), &address, &reason)) << reason;
+    const auto started = std::chrono::steady_clock::now();
+    auto destination = MakeIppDestination(printer.uri(), address, "LIMITS", RenderSettings{},
+                                          /*timeout_ms=*/2000, /*job_quiet_ms=*/2000);
+    ASSERT_EQ(destination->Open(&reason), PrinterStatus::kOk) << reason;
+    std::vector<std::string> notes;
+    const bool printed = destination->Deliver(
+        "\x1b"
+        "E",
+        [&](const std::string& line) {
+          notes.push_back(line);
+          // The job id is told once the printer has taken the job, before it is followed.
+          if (c.freeze && line.rfind("request id is", 0) == 0) printer.Freeze();
+        },
+        &reason);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(notes, std::vector<std::string>{"request id is TalvenTest-1 (1 file(s))"});
+    EXPECT_LT(took.count(), 9.0) << c.reason;
+    ASSERT_EQ(printer.Jobs().size(), 1u);
+    EXPECT_EQ(ReadAll(printer.Jobs()[0]),
+              "\x1b"
+              "E");
+  }
 }
 
 // ---- cups-pdf:QUEUE against a real scheduler whose queue leads to a driverless printer ----

@@ -58,6 +58,9 @@ const char* const kWantedAttributes[] = {
     "printer-is-accepting-jobs",
     "printer-state-message",
     "printer-make-and-model",
+    "printer-uri-supported",
+    "uri-authentication-supported",
+    "operations-supported",
 };
 
 /// What the destination speaks to, and what it sends.
@@ -293,10 +296,7 @@ class Connection {
         status == IPP_STATUS_ERROR_FORBIDDEN ||
         status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED ||
         http_status == HTTP_STATUS_UNAUTHORIZED || http_status == HTTP_STATUS_FORBIDDEN) {
-      return {
-          PrinterStatus::kIoError,
-          Who(endpoint) + " asks for a user name and password, which these programs cannot give",
-          words, false, true};
+      return {PrinterStatus::kIoError, AsksForAPassword(Who(endpoint)), words, false, true};
     }
     std::string why = words.empty() ? cups_.ippErrorString(status) : words;
     while (!why.empty() && why.back() == '.') why.pop_back();
@@ -317,9 +317,12 @@ class Connection {
               false};
     }
     if (status == IPP_STATUS_ERROR_NOT_FOUND && !endpoint.scheduler) {
+      const bool queue_path = endpoint.resource.rfind("/printers/", 0) == 0 ||
+                              endpoint.resource.rfind("/classes/", 0) == 0;
       return {PrinterStatus::kIoError,
               "the printer has no print service at " + endpoint.resource +
-                  " (driverless printers have theirs at /ipp/print)",
+                  (queue_path ? " (no such queue there)"
+                              : " (driverless printers have theirs at /ipp/print)"),
               words, false, true};
     }
     return {PrinterStatus::kIoError, Who(endpoint) + " refused: " + why, words, false};
@@ -441,6 +444,16 @@ PrinterFacts FactsOf(const CupsLibrary& cups, ipp_t* response) {
   ipp_attribute_t* accepting =
       cups.ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
   if (accepting != nullptr) facts.accepting = cups.ippGetBoolean(accepting, 0) != 0;
+  facts.uris = Strings(cups, response, "printer-uri-supported");
+  facts.authentication = Strings(cups, response, "uri-authentication-supported");
+  ipp_attribute_t* operations =
+      cups.ippFindAttribute(response, "operations-supported", IPP_TAG_ENUM);
+  if (operations != nullptr) {
+    facts.validates_jobs = false;
+    for (int i = 0; i < cups.ippGetCount(operations); ++i) {
+      if (cups.ippGetInteger(operations, i) == IPP_OP_VALIDATE_JOB) facts.validates_jobs = true;
+    }
+  }
   return facts;
 }
 
@@ -459,6 +472,22 @@ bool AskFacts(const CupsLibrary& cups, Connection& connection, const Endpoint& e
   }
   cups.ippDelete(response);
   return answered;
+}
+
+/// Asks the printer or queue at `endpoint` whether it would take a job of ours, without sending
+/// one (Validate-Job, which a printer authorises as it does Print-Job): false with `*failure`
+/// when it gives no successful answer, `*not_found` when it says there is no printer there.
+bool ValidateJob(const CupsLibrary& cups, Connection& connection, const Endpoint& endpoint,
+                 Failure* failure, bool* not_found) {
+  ipp_t* request = NewRequest(cups, IPP_OP_VALIDATE_JOB, endpoint.uri);
+  ipp_t* response = cups.cupsDoRequest(connection.http(), request, endpoint.resource.c_str());
+  const bool valid = Succeeded(cups, response);
+  if (!valid) {
+    *failure = connection.Explain(response);
+    *not_found = cups.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
+  }
+  cups.ippDelete(response);
+  return valid;
 }
 
 /// The scheduler that `cupsServer()` names, after `server` ("host:port") when it is set.
@@ -624,9 +653,13 @@ constexpr std::chrono::milliseconds kLookEvery(250);
 /// How long a wait for a job goes on before the wait notice tells of it: a job printed at once
 /// leaves no line.
 constexpr std::chrono::milliseconds kNoticeAfter(1500);
-/// How long a job may wait without any change in it or its printer before the follow-up gives
-/// up on it (the job stays where it is).
-constexpr std::chrono::minutes kJobQuiet(2);
+
+/// A time limit in words: "2 minutes", "1 second".
+std::string Lasting(int ms) {
+  const bool minutes = ms >= 60'000 && ms % 60'000 == 0;
+  const int count = minutes ? ms / 60'000 : (ms + 500) / 1000;
+  return std::to_string(count) + (minutes ? " minute" : " second") + (count == 1 ? "" : "s");
+}
 
 int EnumOf(const CupsLibrary& cups, ipp_t* response, const char* name) {
   ipp_attribute_t* attribute = cups.ippFindAttribute(response, name, IPP_TAG_ENUM);
@@ -737,7 +770,8 @@ bool AddPwgPage(void* writer, const render::PixelPage& page) {
 class IppDestination : public JobDestination {
  public:
   IppDestination(Kind kind, std::string name, std::string queue, Endpoint endpoint,
-                 std::string server, std::string title, RenderSettings settings, int timeout_ms)
+                 std::string server, std::string title, RenderSettings settings, int timeout_ms,
+                 int job_quiet_ms = kJobQuietMs)
       : kind_(kind),
         name_(std::move(name)),
         queue_(std::move(queue)),
@@ -745,7 +779,8 @@ class IppDestination : public JobDestination {
         server_(std::move(server)),
         title_(std::move(title)),
         settings_(std::move(settings)),
-        timeout_ms_(timeout_ms) {}
+        timeout_ms_(timeout_ms),
+        job_quiet_ms_(job_quiet_ms) {}
 
   std::string Name() const override { return name_; }
 
@@ -881,11 +916,9 @@ class IppDestination : public JobDestination {
         if (fingerprint != last_fingerprint) {
           last_fingerprint = fingerprint;
           changed_at = now;
-        } else if (now - changed_at >= kJobQuiet) {
-          *reason =
-              ErrorNumber(PrinterStatus::kTimeout) + "the job made no progress for " +
-              std::to_string(std::chrono::duration_cast<std::chrono::minutes>(kJobQuiet).count()) +
-              " minutes (" + verdict.why + "); " + stays;
+        } else if (now - changed_at >= std::chrono::milliseconds(job_quiet_ms_)) {
+          *reason = ErrorNumber(PrinterStatus::kTimeout) + "the job made no progress for " +
+                    Lasting(job_quiet_ms_) + " (" + verdict.why + "); " + stays;
           printed = false;
           break;
         }
@@ -1019,7 +1052,8 @@ class IppDestination : public JobDestination {
   }
 
   // Finds the printer or queue and asks what it takes.
-  // `draw`: also load what draws the pages (not for the check at start).
+  // `draw`: also load what draws the pages; false for the check at start, which asks instead
+  // whether the printer or queue would take a job (WouldTakeAJob).
   bool Ask(Failure* failure, bool draw = true) {
     std::string message;
     cups_ = LoadCupsLibrary(&message);
@@ -1056,15 +1090,43 @@ class IppDestination : public JobDestination {
     }
     if (kind_ == Kind::kRawQueue) {
       format_ = {CUPS_FORMAT_RAW};
-      return true;
+      return draw || WouldTakeAJob(cups, connection, failure);
     }
     if (!ChooseJobFormat(facts_, kind_ == Kind::kDrawnQueue, &format_, &failure->reason)) {
       failure->setting = true;
       return false;
     }
-    if (format_.mime == kPclFormat || !draw) return true;
+    if (!draw) return WouldTakeAJob(cups, connection, failure);
+    if (format_.mime == kPclFormat) return true;
     render_ = LoadRenderModule(&failure->reason);
     return render_ != nullptr;
+  }
+
+  // Whether the printer or queue, which answered what it takes, would take a job: asked with
+  // Validate-Job, as a printer may answer questions on any path and from anyone but jobs only
+  // on its own path and from users it knows. A printer that does not list the operation, or
+  // gives no definite answer (no such operation, no answer in time), is judged by the URIs it
+  // lists (PathFault) instead. False with `*failure` (a setting that cannot work) only on a
+  // definite answer: no printer there, a user name and password wanted.
+  bool WouldTakeAJob(const CupsLibrary& cups, Connection& connection, Failure* failure) {
+    const bool tls = endpoint_.encryption == HTTP_ENCRYPTION_ALWAYS;
+    if (facts_.validates_jobs) {
+      Failure refused;
+      bool not_found = false;
+      if (ValidateJob(cups, connection, endpoint_, &refused, &not_found)) return true;
+      if (refused.setting) {
+        // No printer on this path: said with the paths the printer does list.
+        const std::string listed =
+            kind_ == Kind::kPrinter && not_found ? PathFault(facts_, endpoint_.resource, tls) : "";
+        if (!listed.empty() && listed != AsksForAPassword("the printer")) refused.reason = listed;
+        *failure = std::move(refused);
+        return false;
+      }
+    }
+    if (kind_ != Kind::kPrinter) return true;
+    failure->reason = PathFault(facts_, endpoint_.resource, tls);
+    failure->setting = !failure->reason.empty();
+    return !failure->setting;
   }
 
   Kind kind_;
@@ -1075,6 +1137,7 @@ class IppDestination : public JobDestination {
   std::string title_;
   RenderSettings settings_;
   int timeout_ms_;
+  int job_quiet_ms_;  // how long a followed job may stay as it is
   const CupsLibrary* cups_ = nullptr;
   const render::RenderModule* render_ = nullptr;
   std::vector<std::pair<std::string, std::string>> options_;  // a queue's, from lpoptions
@@ -1117,7 +1180,7 @@ bool CheckCupsQueueAtStart(const std::string& queue, bool drawn, std::string* wh
 
 std::unique_ptr<JobDestination> MakeIppDestination(std::string name, IppAddress address,
                                                    std::string title, RenderSettings settings,
-                                                   int timeout_ms) {
+                                                   int timeout_ms, int job_quiet_ms) {
   Endpoint endpoint;
   endpoint.host = address.host;
   endpoint.port = address.port;
@@ -1125,9 +1188,9 @@ std::unique_ptr<JobDestination> MakeIppDestination(std::string name, IppAddress 
   endpoint.check_certificate = address.tls;
   endpoint.resource = address.resource;
   endpoint.uri = address.uri;
-  auto destination =
-      std::make_unique<IppDestination>(Kind::kPrinter, std::move(name), "", std::move(endpoint), "",
-                                       std::move(title), std::move(settings), timeout_ms);
+  auto destination = std::make_unique<IppDestination>(
+      Kind::kPrinter, std::move(name), "", std::move(endpoint), "", std::move(title),
+      std::move(settings), timeout_ms, job_quiet_ms);
   destination->SetAddress(std::move(address));
   return destination;
 }

@@ -19,15 +19,22 @@ namespace talven::printers {
 // (lpoptions) sent with the job. The job is one Print-Job named `title`; the job id is noted as lp
 // does ("request id is PRINTER-ID (1 file(s))").
 
+/// How long a job that a printer has accepted may go without any change in it or in its printer
+/// before the follow-up gives up on it (Error 24; the job stays where it is). A printer that
+/// gives no answer at all is given up after `timeout_ms`.
+inline constexpr int kJobQuietMs = 2 * 60 * 1000;
+
 /// A printer spoken to over IPP. The first statement asks the printer what it takes: a printer
 /// that cannot be reached or does not answer in time fails it with 24, one that refuses (not
 /// accepting jobs, no format the suite can send, a user name and password asked for) with 57. At
 /// the end the run goes as one job: the bytes unchanged when the printer takes the DeskJet's
 /// language, else the pages drawn as the preview draws them (on the printer's default paper,
-/// letter or A4), as PDF or else PWG raster. A job that is not accepted names the cause.
+/// letter or A4), as PDF or else PWG raster. A job that is not accepted names the cause; one that
+/// is accepted is followed until it is printed, within `timeout_ms` and `job_quiet_ms`.
 std::unique_ptr<JobDestination> MakeIppDestination(std::string name, IppAddress address,
                                                    std::string title, RenderSettings settings,
-                                                   int timeout_ms = kIppTimeoutMs);
+                                                   int timeout_ms = kIppTimeoutMs,
+                                                   int job_quiet_ms = kJobQuietMs);
 
 /// "cups-pdf:QUEUE" (empty: the default queue; QUEUE/INSTANCE an lpoptions instance): the pages
 /// drawn as for an IPP printer and sent to a queue of the CUPS scheduler (the one `cupsServer()`

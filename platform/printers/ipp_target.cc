@@ -1,6 +1,7 @@
 #include "platform/printers/ipp_target.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "platform/printers/shown_setting.h"
@@ -23,7 +24,63 @@ bool IsCupsBackendOption(std::string_view name) {
   return false;
 }
 
+// A URI's scheme and its path as compared: without its query, without a trailing '/', in lower
+// case; false when `uri` has no "SCHEME://".
+bool SchemeAndPath(std::string_view uri, std::string* scheme, std::string* path) {
+  const size_t colon = uri.find("://");
+  if (colon == std::string_view::npos) return false;
+  *scheme = std::string(uri.substr(0, colon));
+  const size_t slash = uri.find('/', colon + 3);
+  *path = slash == std::string_view::npos ? "" : std::string(uri.substr(slash));
+  path->erase(std::min(path->find_first_of("?#"), path->size()));
+  while (!path->empty() && path->back() == '/') path->pop_back();
+  for (std::string* text : {scheme, path}) {
+    for (char& c : *text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string AsksForAPassword(const std::string& who) {
+  return who + " asks for a user name and password, which these programs cannot give";
+}
+
+std::string PathFault(const PrinterFacts& facts, const std::string& resource, bool tls) {
+  std::string wanted;
+  std::string scheme;
+  SchemeAndPath("ipp://host" + resource, &scheme, &wanted);
+  std::vector<std::string> others;  // the paths listed, as the printer writes them
+  std::vector<size_t> same_path;    // the URIs of the path asked for
+  std::vector<size_t> same_scheme;  // ... and of the scheme asked for
+  for (size_t i = 0; i < facts.uris.size(); ++i) {
+    std::string path;
+    if (!SchemeAndPath(facts.uris[i], &scheme, &path)) continue;
+    if (path == wanted) {
+      same_path.push_back(i);
+      if (scheme == (tls ? "ipps" : "ipp")) same_scheme.push_back(i);
+      continue;
+    }
+    const std::string_view uri = facts.uris[i];
+    const size_t slash = uri.find('/', uri.find("://") + 3);
+    std::string shown(slash == std::string_view::npos ? "/" : uri.substr(slash));
+    if (!Has(others, shown)) others.push_back(std::move(shown));
+  }
+  if (same_path.empty()) {
+    if (others.empty()) return "";
+    std::string listed;
+    for (const std::string& path : others) listed += (listed.empty() ? "" : ", ") + path;
+    return "the printer has no print service at " + resource + " (its print service" +
+           (others.size() > 1 ? "s are" : " is") + " at " + listed + ")";
+  }
+  const std::vector<size_t>& used = same_scheme.empty() ? same_path : same_scheme;
+  for (size_t i : used) {
+    if (i >= facts.authentication.size()) return "";
+    const std::string& how = facts.authentication[i];
+    if (how != "basic" && how != "digest") return "";
+  }
+  return AsksForAPassword("the printer");
+}
 
 bool ParseIppAddress(std::string_view target, IppAddress* parsed, std::string* error) {
   IppAddress address;

@@ -43,9 +43,24 @@ struct PrinterFacts {
   std::vector<std::string> media_supported;  ///< media-supported
   Margins margins;        ///< media-col-default's margins, else the narrowest non-zero supported
   bool accepting = true;  ///< printer-is-accepting-jobs
-  std::string state_message;   ///< printer-state-message
-  std::string make_and_model;  ///< printer-make-and-model (a CUPS queue's driver)
+  std::string state_message;                ///< printer-state-message
+  std::string make_and_model;               ///< printer-make-and-model (a CUPS queue's driver)
+  std::vector<std::string> uris;            ///< printer-uri-supported
+  std::vector<std::string> authentication;  ///< uri-authentication-supported, one for each URI
+  /// operations-supported lists Validate-Job, or the printer did not say
+  bool validates_jobs = true;
 };
+
+/// Why the printer's own list of its URIs (printer-uri-supported, with uri-authentication-
+/// supported beside it) says that jobs sent to `resource` over TLS (`tls`) or not cannot work,
+/// or empty when it does not: the list names other paths only (paths compared without a
+/// trailing '/' and regardless of case, as CUPS names its queues), or each URI of that path
+/// wants a user name and password ("basic", "digest"). An empty list says nothing.
+std::string PathFault(const PrinterFacts& facts, const std::string& resource, bool tls);
+
+/// The cause said when a printer or scheduler wants a user name and password: `who` and these
+/// words.
+std::string AsksForAPassword(const std::string& who);
 
 inline constexpr const char* kPclFormat = "application/vnd.hp-PCL";
 inline constexpr const char* kPdfFormat = "application/pdf";

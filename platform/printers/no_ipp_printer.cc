@@ -25,7 +25,7 @@ class NoCupsDestination : public JobDestination {
 bool HaveCups() { return false; }
 
 std::unique_ptr<JobDestination> MakeIppDestination(std::string, IppAddress, std::string,
-                                                   RenderSettings, int) {
+                                                   RenderSettings, int, int) {
   return nullptr;
 }
 

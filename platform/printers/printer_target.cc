@@ -225,8 +225,9 @@ queue must lead to a printer that understands the DeskJet's PCL.
 It needs the library libcups2 and a CUPS scheduler, local or named by
 .BR CUPS_SERVER .
 A job that CUPS refuses is reported on standard error, with exit status 1.
-A queue that does not exist, or one for a driverless printer (which would
-drop the raw bytes), is refused when the program starts.
+A queue that does not exist, one for a driverless printer (which would
+drop the raw bytes), or one whose jobs need a user name and password, is
+refused when the program starts.
 The job is followed until it is printed, as for
 .BR ipp:// .
 )man"},
@@ -294,6 +295,10 @@ writes it
 or
 .BR dnssd://PDF%20Printer._ipp._tcp.local/ ),
 looked up at the first printer statement.
+Before the dialogue the printer is asked whether it would take a job: a
+path on which it has no print service, a printer that asks for a user name
+and password (these programs send none), or one that takes none of the
+formats below, is refused with exit status 2.
 When it takes the DeskJet's PCL, the bytes go unchanged; otherwise the pages
 are drawn and sent as PDF or PWG raster, whichever it takes, on the paper
 it has loaded or its default, and what falls outside its margins is said on

@@ -258,11 +258,16 @@ TEST(PrinterTarget, ASchemeIsReadInAnyCase) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "VELDRA3: request id is RawDJ-42 (1 file(s))\n");
   std::string document = "<none>";
+  bool validated = false;
   for (const auto& request : spooler.requests()) {
     // Print-Job, or Send-Document after Create-Job: the document is the same either way.
     if (request.operation == 0x0002 || request.operation == 0x0006) document = request.document;
+    // Validate-Job at start, which this spooler answers as an operation it does not have: that
+    // refuses nothing.
+    validated = validated || request.operation == 0x0004;
   }
   EXPECT_TRUE(document == dir.ReadFile("out.prn")) << document.size();
+  EXPECT_TRUE(validated);
 }
 
 TEST(PrinterTarget, ATargetThatNamesNoPrinterStopsBeforeTheDialogue) {

@@ -126,6 +126,50 @@ TEST(JobFormatTest, ThePrintersLanguageFirstThenPdfThenRaster) {
   }
 }
 
+// What a printer's own list of its URIs says of the path a job would go to.
+TEST(PrinterPathTest, APathThePrinterDoesNotListOrThatWantsAPassword) {
+  const std::string password =
+      "the printer asks for a user name and password, which these programs cannot give";
+  struct Case {
+    std::vector<std::string> uris;
+    std::vector<std::string> authentication;
+    const char* resource;
+    bool tls;
+    std::string fault;
+  };
+  const std::vector<std::string> both = {"ipp://printer.local:631/ipp/print",
+                                         "ipps://printer.local:631/ipp/print"};
+  const Case cases[] = {
+      {{}, {}, "/", false, ""},  // a printer that lists none says nothing
+      {both, {"none", "none"}, "/ipp/print", false, ""},
+      {both,
+       {"none", "none"},
+       "/",
+       false,
+       "the printer has no print service at / (its print service is at /ipp/print)"},
+      {{"ipp://h/ipp/print", "ipp://h/ipp/faxout"},
+       {},
+       "/ipp/scan",
+       false,
+       "the printer has no print service at /ipp/scan (its print services are at /ipp/print, "
+       "/ipp/faxout)"},
+      // CUPS names its queues in any case; a trailing '/' or a query changes nothing.
+      {{"ipp://h:631/printers/DeskJet"}, {"requesting-user-name"}, "/printers/deskjet", false, ""},
+      {{"ipp://h/ipp/print/?x=1"}, {"none"}, "/ipp/print", false, ""},
+      {both, {"basic", "basic"}, "/ipp/print", false, password},
+      {both, {"none", "digest"}, "/ipp/print", false, ""},
+      {both, {"none", "digest"}, "/ipp/print", true, password},
+      // Fewer methods than URIs: nothing known of the URI asked for.
+      {both, {"basic"}, "/ipp/print", true, ""},
+  };
+  for (const Case& c : cases) {
+    PrinterFacts facts;
+    facts.uris = c.uris;
+    facts.authentication = c.authentication;
+    EXPECT_EQ(PathFault(facts, c.resource, c.tls), c.fault) << c.resource;
+  }
+}
+
 TEST(PwgRasterTest, HandMadeLines) {
   // A 1-bit page 24 pixels wide: three equal lines (ink in the first byte only), then a line
   // of three different bytes, then a line of one ink byte between two blank ones.

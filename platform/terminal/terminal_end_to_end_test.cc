@@ -236,14 +236,12 @@ TEST(TerminalEndToEnd, AStoppedProgramGivesTheTerminalBackAndRedrawsWhenContinue
   terminal.Type("5");
   terminal.WaitFor("WHAT FONT NUMBER ? 5");
   const pid_t pid = ProgramPid(dir);
-  std::string tty = terminal.Tmux("display -p '#{pane_tty}'");
-  tty.erase(tty.find_last_not_of("\n") + 1);
 
   kill(pid, SIGTSTP);
   ASSERT_TRUE(testing::WaitUntil([&] { return testing::ProcessState(pid) == "T"; }))
       << testing::ProcessState(pid);
   // While it is stopped the terminal has the shell's settings again.
-  EXPECT_EQ(testing::CommandOutput("stty -g -F " + tty), dir.ReadFile("before"));
+  EXPECT_EQ(terminal.Settings(), dir.ReadFile("before"));
 
   terminal.Keys("-R");  // clear what the terminal shows, so that only a redraw can bring it back
   kill(pid, SIGCONT);
@@ -349,7 +347,7 @@ TEST(TerminalEndToEnd, ATooSmallTerminalAsksToBeEnlargedAndKeepsTheKeys) {
   Terminal terminal(dir);
   terminal.Command(RunLine(dir, "VELDRA3"));
   terminal.WaitFor("WHAT FONT NUMBER ?");
-  terminal.Tmux("resize-window -x 60 -y 20");
+  terminal.Resize(60, 20);
   terminal.WaitFor("This window has 60 columns and 20 lines; the program needs");
   // Typed while the dialogue cannot be seen: read, and kept for when it can.
   const pid_t pid = ProgramPid(dir);
@@ -358,7 +356,7 @@ TEST(TerminalEndToEnd, ATooSmallTerminalAsksToBeEnlargedAndKeepsTheKeys) {
   ASSERT_TRUE(SendAndWaitUntilRead(terminal, pid, "-l 9", 1));
   ASSERT_TRUE(SendAndWaitUntilRead(terminal, pid, "Enter", 1));
   EXPECT_NE(terminal.Screen().find("Enlarge the window"), std::string::npos);
-  terminal.Tmux("resize-window -x 80 -y 25");
+  terminal.Resize(80, 25);
   std::string screen = terminal.WaitFor("\nended.\n");
   EXPECT_NE(screen.find("\nLICENSE that comes with the programs.\n"), std::string::npos) << screen;
   EXPECT_EQ(dir.ReadFile("before"), dir.ReadFile("after"));

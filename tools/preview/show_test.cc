@@ -7,51 +7,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/fixture_streams.h"
+#include "testing/process_state.h"
 #include "testing/program_harness.h"
+#include "testing/tmux_session.h"
 
 namespace talven::preview {
 namespace {
 
+using talven::testing::CommandOutput;
+using talven::testing::HaveTmuxAndBash;
 using talven::testing::ScopedTempDir;
+using talven::testing::TmuxSession;
 using talven::testing::WaitForChild;
+using talven::testing::WaitUntil;
 namespace fixtures = talven::render::testing;
 
 const std::string kPreview = TALVEN_PREVIEW_BINARY;
 
 bool Found(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The output of a shell command.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
-
-// Polls `ready` every 10 ms for up to `seconds`.
-template <typename Ready>
-bool WaitUntil(Ready ready, int seconds = 10) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 // The number after "shown at " in `text`, the resolution the page was drawn at.
@@ -182,8 +162,8 @@ double InkFoundWithin(const Grey& a, const Grey& b, int radius) {
 TEST(ShowTest, WithoutATerminalItSaysSoAndEndsWithStatusTwo) {
   ScopedTempDir dir;
   dir.WriteFile("page.prn", fixtures::MirelaStream("12", ""));
-  EXPECT_EQ(Output("cd '" + dir.path().string() + "' && { '" + kPreview +
-                   "' page.prn --show 2>err.txt; echo status=$?; } | cat"),
+  EXPECT_EQ(CommandOutput("cd '" + dir.path().string() + "' && { '" + kPreview +
+                          "' page.prn --show 2>err.txt; echo status=$?; } | cat"),
             "status=2\n");
   EXPECT_EQ(dir.ReadFile("err.txt"),
             "talven-preview: --show needs a terminal on standard output\n");
@@ -245,30 +225,6 @@ TEST(ShowTest, XtermDrawsTheSixelsOfThePng) {
   }
 }
 
-// A tmux server of its own with one 80x25 window running a shell in `dir`.
-class Tmux {
- public:
-  explicit Tmux(const ScopedTempDir& dir) : socket_((dir.path() / ".tmux").string()) {
-    Run("-f /dev/null new-session -d -x 80 -y 25 -c '" + dir.path().string() +
-        "' \"env -i PATH=/usr/bin:/bin TERM=screen LANG=C.UTF-8 PS1='$ ' sh\"");
-  }
-  ~Tmux() { Run("kill-server"); }
-  std::string Run(const std::string& arguments) const {
-    return Output("tmux -S '" + socket_ + "' " + arguments + " 2>&1");
-  }
-  std::string Screen() const { return Run("capture-pane -p"); }
-  std::string WaitFor(const std::string& text) const {
-    std::string screen;
-    if (!WaitUntil([&] { return (screen = Screen()).find(text) != std::string::npos; }, 5)) {
-      ADD_FAILURE() << "never shown: " << text << "\nscreen:\n" << screen;
-    }
-    return screen;
-  }
-
- private:
-  std::string socket_;
-};
-
 // The lines of `text`.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -301,15 +257,15 @@ std::vector<std::string> Characters(const std::string& line) {
 // tmux has no pictures: the page is drawn in symbols, ink where the page has ink, no line wider
 // than the window; a key shows the next page, q ends, and the shell's screen is back as it was.
 TEST(ShowTest, TmuxShowsSymbolsPageByPage) {
-  if (!Found("tmux")) GTEST_SKIP() << "tmux is not installed";
+  if (!HaveTmuxAndBash()) GTEST_SKIP() << "tmux or bash is not installed";
   ScopedTempDir dir;
   const std::string page = fixtures::MirelaStream("12", "");
   dir.WriteFile("pages.prn", page + page);
-  Tmux tmux(dir);
+  TmuxSession tmux(dir);
   dir.WriteFile("show.sh", kPreview + " pages.prn --show 2>err.txt\necho status=$?\n");
-  tmux.Run("send-keys -l 'sh show.sh'");
+  tmux.Type("sh show.sh");
   const std::string before = tmux.WaitFor("$ sh show.sh");
-  tmux.Run("send-keys Enter");
+  tmux.Keys("Enter");
   const std::string first = tmux.WaitFor("page 1 of 2: any key for the next, q to end");
   for (const std::string& line : Lines(first)) EXPECT_LE(Characters(line).size(), 80u) << line;
 
@@ -376,10 +332,12 @@ TEST(ShowTest, TmuxShowsSymbolsPageByPage) {
   EXPECT_GE(placed, shown_cells * 95 / 100) << first;
   ASSERT_GT(inked_cells, 50);
 
-  tmux.Run("send-keys Space");
+  tmux.Keys("Space");
   tmux.WaitFor("page 2 of 2: any key to end");
-  tmux.Run("send-keys q");
-  const std::string after = tmux.WaitFor("status=0\n");
+  tmux.Keys("q");
+  // The shell's prompt follows the status line: wait for both, so that the screen compared is
+  // the finished one.
+  const std::string after = tmux.WaitFor("status=0\n$");
   // The shell's screen is back as it was, the status under it; the summary went to standard
   // error.
   const std::string typed = before.substr(0, before.find_last_not_of('\n') + 1);

@@ -1,5 +1,6 @@
-// A built program with its answers from a pipe: a stop signal ends it the way it ends on a
-// terminal, the job to a CUPS queue still sent.
+// A stop signal to a built program that prints to a CUPS queue, its answers from a pipe: the
+// program ends by the signal as it does on a terminal, the job collected so far still sent, and
+// a scheduler that does not answer does not hold the end up.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,7 +18,7 @@
 #include "testing/program_harness.h"
 #include "testing/program_launcher.h"
 
-namespace talven::terminal {
+namespace talven::printers {
 namespace {
 
 using testing::ScopedTempDir;
@@ -33,8 +34,8 @@ testing::Launch PipedProgram(const ScopedTempDir& dir, const std::string& progra
           .inherit_environment = false};
 }
 
-TEST(StreamFrontEnd, AStopSignalStillSendsTheCupsJobAndEndsByTheSignal) {
-  if (!printers::HaveCups()) GTEST_SKIP() << "built without CUPS";
+TEST(CupsStopSignal, StillSendsTheJobAndEndsTheProgramByTheSignal) {
+  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
   if (!testing::HaveCupsScheduler()) GTEST_SKIP() << "cupsd and its client tools are missing";
   testing::PrivateCupsd cupsd;
   ASSERT_TRUE(cupsd.started()) << cupsd.error();
@@ -67,8 +68,8 @@ TEST(StreamFrontEnd, AStopSignalStillSendsTheCupsJobAndEndsByTheSignal) {
   for (const std::string& job : jobs) EXPECT_NE(job.find("DISK ONE"), std::string::npos) << job;
 }
 
-TEST(StreamFrontEnd, AStopSignalWhileTheSchedulerDoesNotAnswerEndsTheProgramAtOnce) {
-  if (!printers::HaveCups()) GTEST_SKIP() << "built without CUPS";
+TEST(CupsStopSignal, WhileTheSchedulerDoesNotAnswerEndsTheProgramAtOnce) {
+  if (!HaveCups()) GTEST_SKIP() << "built without CUPS";
   // A scheduler that takes the connection and never answers.
   testing::LoopbackListener listener;
   ScopedTempDir dir;
@@ -92,4 +93,4 @@ TEST(StreamFrontEnd, AStopSignalWhileTheSchedulerDoesNotAnswerEndsTheProgramAtOn
 }
 
 }  // namespace
-}  // namespace talven::terminal
+}  // namespace talven::printers
