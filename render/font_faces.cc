@@ -3,8 +3,9 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+
+#include <new>
 #include FT_FREETYPE_H
-#include FT_MODULE_H
 
 namespace talven::render {
 namespace {
@@ -12,16 +13,15 @@ namespace {
 const cairo_user_data_key_t kFaceKey{};
 
 /// A face read by a set's library; both go once cairo is done with the face, which may be
-/// after the set (cairo keeps scaled fonts for a while).
+/// after the set (cairo keeps scaled fonts for a while), the library with its last face.
 struct LoadedFace {
-  FT_Library library;
+  std::shared_ptr<FT_LibraryRec_> library;
   FT_Face face;
 };
 
 void DoneWithFace(void* data) {
   auto* loaded = static_cast<LoadedFace*>(data);
   FT_Done_Face(loaded->face);
-  FT_Done_Library(loaded->library);  // the set's reference, or the last
   delete loaded;
 }
 
@@ -64,7 +64,8 @@ int LoadFlags(FcPattern* resolved) {
 
 /// The face of `family` read by `library`, resolved as cairo resolves a face selected by
 /// family when it draws with `options`; null when fontconfig finds no file.
-cairo_font_face_t* LoadFace(FT_Library library, const std::string& family, bool bold,
+cairo_font_face_t* LoadFace(const std::shared_ptr<FT_LibraryRec_>& library,
+                            const std::string& family, bool bold,
                             const cairo_font_options_t* options) {
   FcPattern* pattern = FamilyPattern(family, bold);
   if (pattern == nullptr) return nullptr;
@@ -82,7 +83,7 @@ cairo_font_face_t* LoadFace(FT_Library library, const std::string& family, bool 
   FT_Face face = nullptr;
   if (FcPatternGetString(resolved, FC_FILE, 0, &file) != FcResultMatch ||
       FcPatternGetInteger(resolved, FC_INDEX, 0, &index) != FcResultMatch ||
-      FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0) {
+      FT_New_Face(library.get(), reinterpret_cast<const char*>(file), index, &face) != 0) {
     FcPatternDestroy(resolved);
     return nullptr;
   }
@@ -90,12 +91,12 @@ cairo_font_face_t* LoadFace(FT_Library library, const std::string& family, bool 
   const bool embolden = PatternBool(resolved, FC_EMBOLDEN, false);
   FcPatternDestroy(resolved);
   cairo_font_face_t* font_face = cairo_ft_font_face_create_for_ft_face(face, flags);
-  auto* loaded = new LoadedFace{library, face};
-  FT_Reference_Library(library);
-  if (cairo_font_face_set_user_data(font_face, &kFaceKey, loaded, DoneWithFace) !=
-      CAIRO_STATUS_SUCCESS) {
+  auto* loaded = new (std::nothrow) LoadedFace{library, face};
+  if (loaded == nullptr || cairo_font_face_set_user_data(font_face, &kFaceKey, loaded,
+                                                         DoneWithFace) != CAIRO_STATUS_SUCCESS) {
     cairo_font_face_destroy(font_face);
-    DoneWithFace(loaded);
+    FT_Done_Face(face);
+    delete loaded;
     return nullptr;
   }
   if (embolden) cairo_ft_font_face_set_synthesize(font_face, CAIRO_FT_SYNTHESIZE_BOLD);
@@ -106,12 +107,12 @@ cairo_font_face_t* LoadFace(FT_Library library, const std::string& family, bool 
 
 FontFaces::FontFaces() {
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) == 0) library_ = library;
+  if (FT_Init_FreeType(&library) == 0) library_.reset(library, FT_Done_FreeType);
 }
 
 FontFaces::~FontFaces() {
+  // The faces that cairo keeps hold the library on.
   for (const auto& [key, face] : faces_) cairo_font_face_destroy(face);
-  if (library_ != nullptr) FT_Done_Library(library_);  // the faces cairo keeps hold it on
 }
 
 cairo_font_face_t* FontFaces::Face(const std::string& family, bool bold) {

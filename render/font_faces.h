@@ -30,7 +30,7 @@ class FontFaces {
   std::map<std::pair<std::string, bool>, double>& natural_advances() { return natural_advances_; }
 
  private:
-  FT_LibraryRec_* library_ = nullptr;  // null: faces as cairo selects them
+  std::shared_ptr<FT_LibraryRec_> library_;  // null: faces as cairo selects them
   std::map<std::pair<std::string, bool>, double> natural_advances_;
   std::map<std::pair<std::string, bool>, cairo_font_face_t*> faces_;
 };

@@ -485,8 +485,14 @@ void PngPages::DrawAndEncode(Pending& page) {
   TaskPool alone(1);
   TaskPool& pool = share ? pool_ : alone;
   try {
+    // Cairo composites every glyph of every thread under one lock of its own: threads drawing
+    // text at once mostly wait for one another, and the lock's hand-overs cost more than the
+    // glyphs. Pages of text take turns at drawing; the other threads meanwhile encode.
+    std::unique_lock<std::mutex> turn(text_mutex_, std::defer_lock);
+    if (page.record->glyphs > kMostBandedGlyphs) turn.lock();
     cairo_surface_t* surface = DrawRecord(*page.record, page.grid, dpi_, std::max(page.bands, 1),
                                           pool, page.fresh_memory ? nullptr : memory_, faces_);
+    if (turn.owns_lock()) turn.unlock();
     page.record.reset();
     const std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> picture(
         surface, cairo_surface_destroy);  // its memory goes once encoded

@@ -101,6 +101,7 @@ class PngPages : public PageOutput {
   int dpi_;
   PageFileOpener open_;
   // What the pool's tasks use to the end of each: they go after the pool, which ends them.
+  std::mutex text_mutex_;  // held by a page drawing its text
   std::mutex finished_mutex_;
   std::condition_variable finished_changed_;
   FontFaceSets faces_;  // of the canvases that draw the records
