@@ -33,7 +33,7 @@ CairoCanvas::CairoCanvas(PageOutput& output, bool grid, FontFaceSets* faces)
     : output_(output),
       grid_(grid),
       face_sets_(faces),
-      faces_(faces != nullptr ? faces->Take() : std::make_unique<FontFaces>()),
+      faces_(faces != nullptr ? faces->Take() : std::make_unique<FontFaces>(/*own_files=*/false)),
       recording_(output.TakesRecords()) {
   font_options_ = cairo_font_options_create();
   // Unhinted metrics keep every advance exactly as scaled, whatever the resolution.

@@ -20,7 +20,8 @@ namespace talven::render {
 class CairoCanvas : public Canvas {
  public:
   /// `grid` adds a light measuring grid every 100 dots with their numbers. With `faces`, the
-  /// canvas draws with a set of font faces taken from there and given back at its end.
+  /// canvas draws with a set of font faces of its own taken from there (for drawing on several
+  /// threads at once) and given back at its end; without, with cairo's shared faces.
   CairoCanvas(PageOutput& output, bool grid, FontFaceSets* faces = nullptr);
   ~CairoCanvas() override;
   CairoCanvas(const CairoCanvas&) = delete;

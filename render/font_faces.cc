@@ -105,9 +105,9 @@ cairo_font_face_t* LoadFace(const std::shared_ptr<FT_LibraryRec_>& library,
 
 }  // namespace
 
-FontFaces::FontFaces() {
+FontFaces::FontFaces(bool own_files) {
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) == 0) library_.reset(library, FT_Done_FreeType);
+  if (own_files && FT_Init_FreeType(&library) == 0) library_.reset(library, FT_Done_FreeType);
 }
 
 FontFaces::~FontFaces() {
@@ -128,7 +128,8 @@ cairo_font_face_t* FontFaces::Face(const std::string& family, bool bold) {
     cairo_font_options_destroy(options);
   }
   if (face == nullptr) {
-    // No font file or no memory: cairo's own selection, which fails as cairo's objects do.
+    // Cairo's own selection (also when there is no font file or no memory: it then fails as
+    // cairo's objects do).
     face = cairo_toy_font_face_create(family.c_str(), CAIRO_FONT_SLANT_NORMAL,
                                       bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   }
@@ -145,7 +146,7 @@ std::unique_ptr<FontFaces> FontFaceSets::Take() {
       return faces;
     }
   }
-  return std::make_unique<FontFaces>();
+  return std::make_unique<FontFaces>(/*own_files=*/true);
 }
 
 void FontFaceSets::Give(std::unique_ptr<FontFaces> faces) {

@@ -14,13 +14,14 @@ struct FT_LibraryRec_;
 namespace talven::render {
 
 /// The font faces one canvas draws with, each found by family and weight as cairo's own
-/// family selection finds it (the same file, the same loading flags), but read by a font
-/// library of the set's own. Cairo shares a scaled font, its glyph cache and its lock among
-/// all who draw a face at a size; faces of their own give canvases drawing at once on several
-/// threads scaled fonts of their own, so that they never wait for one another.
+/// family selection finds it. With `own_files`, each is read by a font library of the set's
+/// own (the same file, the same loading flags, the same pixels): cairo shares a scaled font,
+/// its glyph cache and its lock among all who draw a face at a size, and faces of their own
+/// give canvases drawing at once on several threads scaled fonts of their own. Without, they
+/// are cairo's own faces, which every canvas of the process shares.
 class FontFaces {
  public:
-  FontFaces();
+  explicit FontFaces(bool own_files);
   ~FontFaces();
   FontFaces(const FontFaces&) = delete;
   FontFaces& operator=(const FontFaces&) = delete;
@@ -39,7 +40,8 @@ class FontFaces {
 /// drew for one page are at hand for the next.
 class FontFaceSets {
  public:
-  /// A set that no other canvas has now; a new one when all are taken.
+  /// A set (of faces of its own files) that no other canvas has now; a new one when all are
+  /// taken.
   std::unique_ptr<FontFaces> Take();
   void Give(std::unique_ptr<FontFaces> faces);
 
