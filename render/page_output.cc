@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -518,7 +519,11 @@ void PngPages::WaitFor(Pending& page) {
   // own meanwhile: it starts the next pages as soon as threads are free.
   if (!page.recorded || pool_.threads() == 1) return pool_.Wait(page.encoded);
   std::unique_lock<std::mutex> lock(finished_mutex_);
-  finished_changed_.wait(lock, [&page] { return page.finished; });
+  // A pool that could start no worker runs its tasks only in the threads that wait for them.
+  constexpr auto kWorkersLate = std::chrono::milliseconds(200);
+  if (finished_changed_.wait_for(lock, kWorkersLate, [&page] { return page.finished; })) return;
+  lock.unlock();
+  pool_.Wait(page.encoded);
 }
 
 void PngPages::WriteReady(bool wait) {
