@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "common/cp437.h"
@@ -26,14 +27,14 @@ const char* FamilyOf(const FontFace& face) {
   return face.family.empty() ? kFixedFamily : face.family.c_str();
 }
 
-void SelectFace(cairo_t* cr, const FontFace& face) {
-  cairo_select_font_face(cr, FamilyOf(face), CAIRO_FONT_SLANT_NORMAL,
-                         IsBold(face) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-}
-
 }  // namespace
 
-CairoCanvas::CairoCanvas(PageOutput& output, bool grid) : output_(output), grid_(grid) {
+CairoCanvas::CairoCanvas(PageOutput& output, bool grid, FontFaceSets* faces)
+    : output_(output),
+      grid_(grid),
+      face_sets_(faces),
+      faces_(faces != nullptr ? faces->Take() : std::make_unique<FontFaces>(/*own_files=*/false)),
+      recording_(output.TakesRecords()) {
   font_options_ = cairo_font_options_create();
   // Unhinted metrics keep every advance exactly as scaled, whatever the resolution.
   cairo_font_options_set_hint_metrics(font_options_, CAIRO_HINT_METRICS_OFF);
@@ -48,16 +49,50 @@ CairoCanvas::~CairoCanvas() {
   if (page_ != nullptr) cairo_destroy(page_);
   cairo_destroy(measure_);
   cairo_font_options_destroy(font_options_);
+  // The contexts keep what faces they use: the set may go on to another canvas.
+  if (face_sets_ == nullptr) return;
+  try {
+    face_sets_->Give(std::move(faces_));
+  } catch (const std::bad_alloc&) {
+    // No room to keep the set: it goes with the canvas.
+  }
+}
+
+void CairoCanvas::SelectFace(cairo_t* cr, const FontFace& face) {
+  cairo_set_font_face(cr, faces_->Face(FamilyOf(face), IsBold(face)));
+}
+
+void CairoCanvas::SetBand(int top, int bottom) {
+  banded_ = true;
+  band_top_ = top;
+  band_bottom_ = std::max(top, bottom);
+}
+
+void CairoCanvas::ClipToBand() {
+  if (!banded_) return;
+  // In the picture's own pixels, whatever the scale: whole rows.
+  cairo_save(page_);
+  cairo_identity_matrix(page_);
+  cairo_rectangle(page_, 0, band_top_, cairo_image_surface_get_width(cairo_get_target(page_)),
+                  band_bottom_ - band_top_);
+  cairo_restore(page_);
+  cairo_clip(page_);
 }
 
 void CairoCanvas::BeginPage(const PageFrame& frame) {
   frame_ = frame;
   colour_ = false;
+  if (recording_) {
+    record_ = PageRecord{};
+    record_.begin = frame;
+    return;
+  }
   page_ = output_.BeginPage(frame);
   PrepareContext();
 }
 
 void CairoCanvas::PrepareContext() {
+  font_set_ = false;
   cairo_set_font_options(page_, font_options_);
   cairo_set_source_rgb(page_, 0, 0, 0);
   // The printer puts no ink outside its printable area (a frame that gives none has no limit).
@@ -69,6 +104,7 @@ void CairoCanvas::PrepareContext() {
                     frame_.printable_bottom - frame_.printable_top);
     cairo_clip(page_);
   }
+  ClipToBand();
 }
 
 void CairoCanvas::NeedColour() {
@@ -81,16 +117,23 @@ void CairoCanvas::NeedColour() {
 }
 
 void CairoCanvas::EndPage(const PageFrame& frame) {
+  if (recording_) {
+    record_.end = frame;
+    output_.EndRecordedPage(std::exchange(record_, PageRecord{}), grid_);
+    return;
+  }
   if (page_ == nullptr) return;
   FlushRaster();
   cairo_reset_clip(page_);
+  ClipToBand();
   if (grid_) DrawGrid(frame);
   output_.EndPage(std::exchange(page_, nullptr));  // the output takes it, also when it fails
 }
 
 double CairoCanvas::NaturalAdvance(const FontFace& face) {
-  const auto key = std::make_tuple(std::string(FamilyOf(face)), IsBold(face));
-  if (auto found = natural_advance_.find(key); found != natural_advance_.end()) {
+  auto& natural_advance = faces_->natural_advances();
+  const auto key = std::make_pair(std::string(FamilyOf(face)), IsBold(face));
+  if (auto found = natural_advance.find(key); found != natural_advance.end()) {
     return found->second;
   }
   SelectFace(measure_, face);
@@ -98,7 +141,7 @@ double CairoCanvas::NaturalAdvance(const FontFace& face) {
   cairo_text_extents_t extents;
   cairo_text_extents(measure_, "0", &extents);
   const double advance = extents.x_advance > 0 ? extents.x_advance / 1000 : 0.6;
-  natural_advance_[key] = advance;
+  natural_advance[key] = advance;
   return advance;
 }
 
@@ -121,6 +164,7 @@ double CairoCanvas::ProportionalAdvance(uint8_t code, const FontFace& face) {
 }
 
 void CairoCanvas::DrawGlyph(const GlyphMark& glyph) {
+  if (recording_) return record_.Add(glyph);
   if (page_ == nullptr) return;
   FlushRaster();
   if (const auto shape = CellShape(glyph.code)) {
@@ -132,13 +176,19 @@ void CairoCanvas::DrawGlyph(const GlyphMark& glyph) {
     return;
   }
   const std::string text = Utf8Of(glyph.code);
-  SetFont(page_, glyph.face, glyph.advance);
+  if (!font_set_ || glyph.advance != font_advance_ || !(glyph.face == font_face_)) {
+    SetFont(page_, glyph.face, glyph.advance);
+    font_set_ = true;
+    font_face_ = glyph.face;
+    font_advance_ = glyph.advance;
+  }
   cairo_move_to(page_, glyph.x, glyph.y);
   cairo_show_text(page_, text.c_str());
   cairo_new_path(page_);
 }
 
 void CairoCanvas::DrawRaster(const RasterRow& row) {
+  if (recording_) return record_.Add(row);
   if (page_ == nullptr) return;
   if (!strip_.Continues(row)) strip_.DrawAndClear(page_);
   if (!row.colours.empty()) NeedColour();
@@ -150,6 +200,7 @@ void CairoCanvas::FlushRaster() {
 }
 
 void CairoCanvas::DrawFill(const FillMark& fill) {
+  if (recording_) return record_.Add(fill);
   if (page_ == nullptr) return;
   FlushRaster();
   cairo_save(page_);

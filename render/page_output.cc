@@ -3,7 +3,9 @@
 #include <cairo-pdf.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <new>
 #include <utility>
 
+#include "render/cairo_canvas.h"
 #include "render/png_writer.h"
 
 namespace talven::render {
@@ -147,6 +150,128 @@ cairo_t* ColourImagePage(cairo_t* ink, const std::shared_ptr<PageMemoryPool>& po
   return cr;
 }
 
+/// A surface of its own over the memory of `page`, for one thread to draw on.
+cairo_surface_t* SurfaceOver(cairo_surface_t* page) {
+  return cairo_image_surface_create_for_data(
+      cairo_image_surface_get_data(page), cairo_image_surface_get_format(page),
+      cairo_image_surface_get_width(page), cairo_image_surface_get_height(page),
+      cairo_image_surface_get_stride(page));
+}
+
+/// Clips `cr` to rows `top` to `bottom` of its picture, in the picture's pixels.
+void ClipToRows(cairo_t* cr, int top, int bottom) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, 0, top, cairo_image_surface_get_width(cairo_get_target(cr)), bottom - top);
+  cairo_restore(cr);
+  cairo_clip(cr);
+}
+
+/// One band of a page being drawn by several canvases at once: each draws on a surface of its
+/// own over the page's memory, only within its rows, so that no two threads touch the same
+/// bytes or the same cairo object. Turns to colour as ColourImagePage does, within the band.
+class BandTarget : public PageOutput {
+ public:
+  BandTarget(cairo_surface_t* ink, cairo_surface_t* colour, double scale, int top, int bottom)
+      : ink_(ink), colour_(colour), scale_(scale), top_(top), bottom_(bottom) {}
+  cairo_t* BeginPage(const PageFrame&) override {
+    cairo_surface_t* surface = SurfaceOver(ink_);
+    cairo_t* cr = cairo_create(surface);
+    cairo_surface_destroy(surface);
+    cairo_scale(cr, scale_, scale_);
+    return cr;
+  }
+  cairo_t* UseColour(cairo_t* ink) override {
+    if (colour_ == nullptr) return ink;
+    cairo_surface_t* ink_surface = cairo_get_target(ink);
+    cairo_surface_flush(ink_surface);
+    cairo_surface_t* surface = SurfaceOver(colour_);
+    cairo_t* cr = cairo_create(surface);
+    cairo_surface_destroy(surface);
+    ClipToRows(cr, top_, bottom_);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_mask_surface(cr, ink_surface, 0, 0);
+    cairo_reset_clip(cr);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(ink, &matrix);
+    cairo_set_matrix(cr, &matrix);
+    cairo_destroy(ink);
+    return cr;
+  }
+  void EndPage(cairo_t* cr) override {
+    cairo_surface_flush(cairo_get_target(cr));
+    cairo_destroy(cr);
+  }
+  bool Close() override { return true; }
+
+ private:
+  cairo_surface_t* ink_;
+  cairo_surface_t* colour_;
+  double scale_;
+  int top_;
+  int bottom_;
+};
+
+/// Rows of a band at the least: fewer cost more in drawing each mark again than they gain.
+constexpr int kLeastBandRows = 128;
+
+/// Draws `record` at `dpi` as CairoCanvas does on NewImagePage (and ColourImagePage once colour
+/// comes), in `bands` bands of rows at once on `pool`, and returns the picture: the same pixels
+/// whatever the number of bands.
+cairo_surface_t* DrawRecord(const PageRecord& record, bool grid, int dpi, int bands, TaskPool& pool,
+                            const std::shared_ptr<PageMemoryPool>& memory, FontFaceSets& faces) {
+  const double scale = dpi / 300.0;
+  const int width = static_cast<int>(std::ceil(record.begin.paper_width * scale));
+  const int height = static_cast<int>(std::ceil(record.begin.paper_height * scale));
+  const auto page_surface = [&](cairo_format_t format) {
+    cairo_surface_t* surface = NewPageSurface(format, width, height, memory);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      throw std::bad_alloc();  // no memory for the page
+    }
+    return surface;
+  };
+  const std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> ink(
+      page_surface(CAIRO_FORMAT_A8), cairo_surface_destroy);
+  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> colour(
+      record.colour ? page_surface(CAIRO_FORMAT_ARGB32) : nullptr, cairo_surface_destroy);
+  bands = std::clamp(height / kLeastBandRows, 1, std::max(bands, 1));
+  const int rows = (height + bands - 1) / std::max(bands, 1);
+  std::atomic<bool> out_of_memory{false};
+  const auto draw_band = [&](int band) {
+    const int top = band * rows;
+    const int bottom = std::min(height, top + rows);
+    try {
+      BandTarget target(ink.get(), colour.get(), scale, top, bottom);
+      CairoCanvas canvas(target, grid, &faces);
+      if (bands > 1) canvas.SetBand(top, bottom);
+      record.Replay(canvas);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
+  };
+  if (bands == 1) {
+    draw_band(0);
+  } else {
+    pool.ForEach(bands, draw_band);
+  }
+  if (out_of_memory) throw std::bad_alloc();
+  return colour != nullptr ? colour.release() : cairo_surface_reference(ink.get());
+}
+
+/// Bytes of raster and fills worth a band of their own.
+constexpr size_t kBandMarkBytes = 256 << 10;
+/// Characters on a page that is worth drawing in bands at the most: a band draws every mark
+/// again (what falls outside is cut away), and needs glyphs of its own fonts, which cost more
+/// than text saves.
+constexpr size_t kMostBandedGlyphs = 16;
+
+/// How many bands a page is worth drawing in, at the most.
+int BandsFor(const PageRecord& record) {
+  if (record.glyphs > kMostBandedGlyphs) return 1;
+  return static_cast<int>(std::min<size_t>(1 + record.bytes / kBandMarkBytes, 1 << 10));
+}
+
 std::string NumberedName(const std::string& path, size_t page) {
   const std::filesystem::path p(path);
   std::filesystem::path numbered = p;
@@ -213,6 +338,11 @@ std::string NumberedPageName(const std::string& path, size_t page) {
   return NumberedName(path, page);
 }
 
+cairo_surface_t* DrawPageRecord(const PageRecord& record, bool grid, int dpi, int bands,
+                                TaskPool& pool, FontFaceSets& faces) {
+  return DrawRecord(record, grid, dpi, bands, pool, nullptr, faces);
+}
+
 // ---- PNG ----
 
 /// A page ended: its picture until encoded, then its bytes until written.
@@ -221,7 +351,13 @@ struct PngPages::Pending {
     if (cr != nullptr) cairo_destroy(cr);
   }
   cairo_t* cr = nullptr;
-  std::shared_ptr<TaskPool::Task> encoded;
+  std::unique_ptr<PageRecord> record;  // until drawn
+  bool grid = false;
+  int bands = 0;  // of drawing on the shared threads; 0: drawn and encoded on one thread
+  bool fresh_memory = false;  // the only page on the way: its memory comes from the system
+  bool recorded = false;      // drawn from a record, which says when it is done:
+  bool finished = false;      // under finished_mutex_
+  std::shared_ptr<TaskPool::Task> encoded;  // null while the record waits
   std::string png;
   bool out_of_memory = false;
   std::string name;  // empty until known
@@ -278,23 +414,131 @@ void PngPages::EndPage(cairo_t* cr) {
   }
   // Pages being encoded hold their pictures: as many as there are threads, no more.
   size_t encoding_now = 0;
-  for (const auto& pending : pending_) encoding_now += pool_.Done(pending->encoded) ? 0 : 1;
+  const auto busy = [this](Pending& pending) {
+    return pending.encoded != nullptr && !Finished(pending);
+  };
+  for (const auto& pending : pending_) encoding_now += busy(*pending) ? 1 : 0;
   for (const auto& pending : pending_) {
     if (encoding_now <= static_cast<size_t>(pool_.threads())) break;
-    if (!pool_.Done(pending->encoded)) {
-      pool_.Wait(pending->encoded);
+    if (busy(*pending)) {
+      WaitFor(*pending);
       --encoding_now;
     }
   }
 }
 
+void PngPages::EndRecordedPage(PageRecord record, bool grid) {
+  // A further page: the one before is one of several, and its name is known.
+  if (!pending_.empty() && pending_.back()->name.empty()) {
+    pending_.back()->name = NumberedName(path_, pages_);
+  }
+  ++pages_;
+  auto page = std::make_unique<Pending>();
+  page->record = std::make_unique<PageRecord>(std::move(record));
+  page->recorded = true;
+  page->grid = grid;
+  pending_.push_back(std::move(page));
+  WriteReady(/*wait=*/false);
+  StartWaiting();
+  // Records wait while every thread has a page: as many as there are threads, no more.
+  const auto waiting = [this] {
+    size_t count = 0;
+    for (const auto& pending : pending_) count += pending->encoded == nullptr ? 1 : 0;
+    return count;
+  };
+  while (waiting() > static_cast<size_t>(pool_.threads())) {
+    for (const auto& pending : pending_) {
+      if (pending->encoded != nullptr && !Finished(*pending)) {
+        WaitFor(*pending);
+        break;
+      }
+    }
+    WriteReady(/*wait=*/false);
+    StartWaiting();
+  }
+}
+
+void PngPages::StartWaiting() {
+  int busy = 0;
+  for (const auto& pending : pending_) {
+    if (pending->encoded != nullptr) busy += Finished(*pending) ? 0 : 1;
+  }
+  for (const auto& pending : pending_) {
+    if (pending->encoded != nullptr) continue;
+    // The newest page waits for the next or for the end: only then is it known whether it
+    // is one of many or the last, which the threads left idle may draw in bands.
+    if (busy >= pool_.threads() || (!closing_ && pending == pending_.back())) return;
+    ++busy;
+    Pending* drawing = pending.get();
+    // Once the stream has ended, a page that leaves most threads idle is drawn in bands and
+    // encoded on them. Before, every thread is soon to have a page of its own: a thread that
+    // waited for bands would take up another page meanwhile and hold both.
+    drawing->fresh_memory = busy == 1 && pages_ == 1;
+    if (closing_ && busy * 2 <= pool_.threads()) {
+      drawing->bands = std::max(1, std::min(BandsFor(*drawing->record), pool_.threads() / busy));
+    }
+    drawing->encoded = pool_.Start([this, drawing] { DrawAndEncode(*drawing); });
+  }
+}
+
+void PngPages::DrawAndEncode(Pending& page) {
+  const bool share = page.bands > 0;
+  TaskPool alone(1);
+  TaskPool& pool = share ? pool_ : alone;
+  try {
+    // Cairo composites every glyph of every thread under one lock of its own: threads drawing
+    // text at once mostly wait for one another, and the lock's hand-overs cost more than the
+    // glyphs. Pages of text take turns at drawing; the other threads meanwhile encode.
+    std::unique_lock<std::mutex> turn(text_mutex_, std::defer_lock);
+    if (page.record->glyphs > kMostBandedGlyphs) turn.lock();
+    cairo_surface_t* surface = DrawRecord(*page.record, page.grid, dpi_, std::max(page.bands, 1),
+                                          pool, page.fresh_memory ? nullptr : memory_, faces_);
+    if (turn.owns_lock()) turn.unlock();
+    page.record.reset();
+    const std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> picture(
+        surface, cairo_surface_destroy);  // its memory goes once encoded
+    EncodePagePng(surface, dpi_, pool, page.png);
+  } catch (const std::bad_alloc&) {
+    page.out_of_memory = true;
+    page.png.clear();
+  }
+  page.record.reset();
+  std::lock_guard<std::mutex> lock(finished_mutex_);
+  page.finished = true;
+  finished_changed_.notify_all();
+}
+
+bool PngPages::Finished(Pending& page) {
+  if (!page.recorded) return pool_.Done(page.encoded);
+  std::lock_guard<std::mutex> lock(finished_mutex_);
+  return page.finished;
+}
+
+void PngPages::WaitFor(Pending& page) {
+  // With workers, the caller waits for the page itself rather than take up a page of its
+  // own meanwhile: it starts the next pages as soon as threads are free.
+  if (!page.recorded || pool_.threads() == 1) return pool_.Wait(page.encoded);
+  std::unique_lock<std::mutex> lock(finished_mutex_);
+  // A pool that could start no worker runs its tasks only in the threads that wait for them.
+  constexpr auto kWorkersLate = std::chrono::milliseconds(200);
+  if (finished_changed_.wait_for(lock, kWorkersLate, [&page] { return page.finished; })) return;
+  lock.unlock();
+  pool_.Wait(page.encoded);
+}
+
 void PngPages::WriteReady(bool wait) {
   while (!pending_.empty() && !pending_.front()->name.empty()) {
     Pending& page = *pending_.front();
-    if (!wait && !pool_.Done(page.encoded)) return;
-    pool_.Wait(page.encoded);
+    if (page.encoded == nullptr) {
+      // Records start in page order: none before this one is on the way.
+      if (!wait) return;
+      StartWaiting();
+    }
+    if (!wait && !Finished(page)) return;
+    WaitFor(page);
     WritePage(page);
     pending_.pop_front();
+    StartWaiting();
   }
 }
 
@@ -319,6 +563,7 @@ void PngPages::WritePage(Pending& page) {
 }
 
 bool PngPages::Close() {
+  closing_ = true;
   if (!pending_.empty() && pending_.back()->name.empty()) {
     pending_.back()->name = pages_ == 1 ? path_ : NumberedName(path_, pages_);
   }
