@@ -50,8 +50,8 @@ const char kUsage[] =
     "      --max-pages N  stop after this many pages (default 100)\n"
     "      --show         draw the pages in this terminal, sized to the window, one\n"
     "                     at a time (a key for the next, q to end); no file written\n"
-    "  -j, --jobs N       threads that encode PNG pages, 1 to 256 (default: one per\n"
-    "                     processor)\n"
+    "  -j, --jobs N       threads that draw and encode PNG pages, 1 to 256\n"
+    "                     (default: one per processor)\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and the licence, and exit\n"
     "\n"
@@ -80,6 +80,12 @@ std::optional<PreviewOptions> ParsePreviewOptions(const std::vector<std::string>
     if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
       value = arg.substr(arg.find('=') + 1);
       arg = arg.substr(0, arg.find('='));
+      has_inline_value = true;
+    } else if (arg.size() > 2 && arg[0] == '-' && arg[1] != '-' &&
+               (arg[1] == 'o' || arg[1] == 'j')) {
+      // A short option's value may follow it at once, as getopt takes it: -j4, -oOUT.png.
+      value = arg.substr(2);
+      arg = arg.substr(0, 2);
       has_inline_value = true;
     }
     const auto take_value = [&]() -> bool {

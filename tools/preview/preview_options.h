@@ -18,7 +18,7 @@ struct PreviewOptions {
   bool grid = false;
   bool show = false;    ///< draw the pages in the terminal at the window's size, write no file
   int max_pages = 100;  ///< drawing stops with a message beyond this many pages
-  int jobs = 0;         ///< threads that encode PNG pages; 0: one per processor
+  int jobs = 0;         ///< threads that draw and encode PNG pages; 0: one per processor
   bool help = false;
   bool version = false;
 };

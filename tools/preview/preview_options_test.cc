@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{
             {"in", "--show", "--grid", "--paper", "a4"}, "in.pdf", 300, true, true, "", 100, true},
         GoodLine{{"in", "-j", "1"}, "in.pdf", 300, false, false, "", 100, false, 1},
+        GoodLine{{"in", "-j4", "-oout.png"}, "out.png", 300, false, false, "", 100, false, 4},
         GoodLine{{"-", "-o", "out.png"}, "out.png", 300, false, false, "", 100},
         GoodLine{{"in", "--jobs=256"}, "in.pdf", 300, false, false, "", 100, false, 256}),
     [](const auto& info) { return CaseName(info.index, Joined(info.param.args)); });
@@ -105,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"in", "--max-pages", "many"},
                 "--max-pages needs a whole number from 1 to 100000, not \"many\""},
         BadLine{{"in", "-j", "0"}, "-j needs a whole number from 1 to 256, not \"0\""},
+        BadLine{{"in", "-j0"}, "-j needs a whole number from 1 to 256, not \"0\""},
         BadLine{{"-"}, "standard input (-) gives the output no name: give one with -o OUTPUT"},
         BadLine{{"in", "--jobs", "all"}, "--jobs needs a whole number from 1 to 256, not \"all\""},
         BadLine{{"in", "--frobnicate"}, "unrecognized option '--frobnicate'"},
