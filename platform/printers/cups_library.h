@@ -43,6 +43,7 @@ namespace talven::printers {
   X(httpFreeCredentials)         \
   X(httpGetActivity)             \
   X(httpGetFd)                   \
+  X(httpGetStatus)               \
   X(httpSetTimeout)              \
   X(ippAddInteger)               \
   X(ippAddString)                \

@@ -208,11 +208,12 @@ TEST(CupsSchedulerPolicy, AQueueWhoseJobsWantAPasswordIsRefusedBeforeTheDialogue
     EXPECT_EQ(run.err, "VELDRA3: TALVEN_PRINTER=" + c.target + ": " + c.message + "\n");
     EXPECT_EQ(run.out, "") << c.target;  // no dialogue
   }
-  // The check at start lets it through: the dialogue runs.
+  // The check at start lets it through, and the job is sent as lp sends it: printed.
   ExecutableRun local =
       RunWithPrinter(kVeldra3, "cups:DeskJet", "12\r", dir, cupsd.ClientEnvironment());
-  EXPECT_NE(local.status, 2) << local.err;
+  EXPECT_EQ(local.status, 0) << local.err;
   EXPECT_NE(local.out.find("VELDRA3"), std::string::npos) << local.err;
+  EXPECT_EQ(printer.WaitForJobs(1).size(), 1u) << local.err;
 }
 
 TEST_F(CupsSchedulerTest, TheDefaultQueueOverTcp) {

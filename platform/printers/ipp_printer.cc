@@ -598,27 +598,40 @@ bool PrintJob(const CupsLibrary& cups, Connection& connection, const Endpoint& e
     // Only the job's own attributes (copies, media, sides...): the document's format is ours.
     cups.cupsEncodeOptions2(request, static_cast<int>(options.size()), options.data(), IPP_TAG_JOB);
   }
-  // The length is the whole body: the request's own encoding and the document after it.
-  http_status_t status = cups.cupsSendRequest(connection.http(), request, endpoint.resource.c_str(),
-                                              cups.ippLength(request) + document.size());
   std::vector<char> buffer;
   std::string unread;  // why the document could not be read back
-  for (size_t done = 0; status == HTTP_STATUS_CONTINUE && done < document.size(); done += kChunk) {
+  http_status_t status = HTTP_STATUS_NONE;
+  ipp_t* response = nullptr;
+  // A scheduler that wants to know who sends the job answers the first try "unauthorized";
+  // libcups then finds credentials that need no password (the peer's user id or the local
+  // certificate of a scheduler's own socket), as lp does, and the job is sent once more. With
+  // none, the password callback gives nothing and the job is refused.
+  for (int attempt = 0; attempt < 2 && response == nullptr; ++attempt) {
+    // The length is the whole body: the request's own encoding and the document after it.
+    status = cups.cupsSendRequest(connection.http(), request, endpoint.resource.c_str(),
+                                  cups.ippLength(request) + document.size());
+    for (size_t done = 0; status == HTTP_STATUS_CONTINUE && done < document.size();
+         done += kChunk) {
+      connection.Progress();
+      const size_t size = std::min(kChunk, document.size() - done);
+      const char* piece = document.Piece(done, size, &buffer, &unread);
+      if (piece == nullptr) break;
+      status = cups.cupsWriteRequestData(connection.http(), piece, size);
+    }
+    if (!unread.empty()) break;
     connection.Progress();
-    const size_t size = std::min(kChunk, document.size() - done);
-    const char* piece = document.Piece(done, size, &buffer, &unread);
-    if (piece == nullptr) break;
-    status = cups.cupsWriteRequestData(connection.http(), piece, size);
+    if (status == HTTP_STATUS_CONTINUE) {
+      response = cups.cupsGetResponse(connection.http(), endpoint.resource.c_str());
+      if (response == nullptr) status = cups.httpGetStatus(connection.http());
+    }
+    if (status != HTTP_STATUS_UNAUTHORIZED) break;
   }
   cups.ippDelete(request);
   if (!unread.empty()) {
+    cups.ippDelete(response);
     *failure = {PrinterStatus::kIoError, unread, "", false};
     return false;
   }
-  connection.Progress();
-  ipp_t* response = status == HTTP_STATUS_CONTINUE
-                        ? cups.cupsGetResponse(connection.http(), endpoint.resource.c_str())
-                        : nullptr;
   const bool accepted = Succeeded(cups, response);
   if (accepted) {
     ipp_attribute_t* id = cups.ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
