@@ -1,6 +1,6 @@
 #include "platform/printers/cups_library.h"
 
-#include <dlfcn.h>
+#include "platform/files/loaded_library.h"
 
 namespace talven::printers {
 
@@ -8,18 +8,10 @@ const CupsLibrary* LoadCupsLibrary(std::string* message) {
   static CupsLibrary cups;
   static std::string failure;
   static const bool loaded = [] {
-    void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      const char* reason = dlerror();
-      failure = std::string("libcups could not be loaded: ") + (reason ? reason : "unknown");
-      return false;
-    }
-#define TALVEN_CUPS_FIND(name)                                            \
-  cups.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-  if (!cups.name) {                                                       \
-    failure = "libcups lacks " #name;                                     \
-    return false;                                                         \
-  }
+    files::LoadedLibraries library;
+    if (!library.Load({"libcups.so.2"}, "libcups", &failure)) return false;
+#define TALVEN_CUPS_FIND(name) \
+  if (!library.Find(#name, &cups.name, &failure)) return false;
     TALVEN_CUPS_FUNCTIONS(TALVEN_CUPS_FIND)
 #undef TALVEN_CUPS_FIND
     // No password prompt on the terminal in the middle of a dialogue: a printer that asks

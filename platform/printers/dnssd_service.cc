@@ -1,13 +1,13 @@
 #include "platform/printers/dnssd_service.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
 #include <string_view>
 #include <utility>
+
+#include "platform/files/loaded_library.h"
 
 #if __has_include(<avahi-client/lookup.h>)
 #include <avahi-client/client.h>
@@ -110,21 +110,13 @@ const AvahiLibrary* LoadAvahiLibrary(std::string* message) {
   static AvahiLibrary avahi;
   static std::string failure;
   static const bool loaded = [] {
-    void* client = dlopen("libavahi-client.so.3", RTLD_NOW | RTLD_LOCAL);
-    void* common = dlopen("libavahi-common.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (client == nullptr || common == nullptr) {
-      const char* reason = dlerror();
-      failure = std::string("Avahi's client library could not be loaded: ") +
-                (reason ? reason : "unknown");
+    files::LoadedLibraries library;
+    if (!library.Load({"libavahi-client.so.3", "libavahi-common.so.3"}, "Avahi's client library",
+                      &failure)) {
       return false;
     }
-#define TALVEN_AVAHI_FIND(name)                                                            \
-  avahi.name = reinterpret_cast<decltype(&::name)>(dlsym(client, #name));                  \
-  if (!avahi.name) avahi.name = reinterpret_cast<decltype(&::name)>(dlsym(common, #name)); \
-  if (!avahi.name) {                                                                       \
-    failure = "Avahi's client library lacks " #name;                                       \
-    return false;                                                                          \
-  }
+#define TALVEN_AVAHI_FIND(name) \
+  if (!library.Find(#name, &avahi.name, &failure)) return false;
     TALVEN_AVAHI_FUNCTIONS(TALVEN_AVAHI_FIND)
 #undef TALVEN_AVAHI_FIND
     return true;

@@ -1168,19 +1168,28 @@ bool CheckAtStart(IppDestination& destination, std::string* why) {
   return false;
 }
 
+/// Where an ipp:// or ipps:// printer at `address` is reached.
+Endpoint PrinterEndpoint(const IppAddress& address, bool check_certificate) {
+  Endpoint endpoint;
+  endpoint.host = address.host;
+  endpoint.port = address.port;
+  endpoint.encryption = address.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
+  endpoint.check_certificate = check_certificate;
+  endpoint.resource = address.resource;
+  endpoint.uri = address.uri;
+  return endpoint;
+}
+
 }  // namespace
 
 bool HaveCups() { return true; }
 
 bool CheckIppPrinterAtStart(const std::string& name, const IppAddress& address, std::string* why,
                             int wait_ms) {
-  Endpoint endpoint;
-  endpoint.host = address.host;
-  endpoint.port = address.port;
-  endpoint.encryption = address.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
-  endpoint.resource = address.resource;
-  endpoint.uri = address.uri;
-  IppDestination destination(Kind::kPrinter, name, "", std::move(endpoint), "", "",
+  // The certificate of an ipps:// printer is judged, and remembered on first use, by the job's
+  // own connection.
+  IppDestination destination(Kind::kPrinter, name, "",
+                             PrinterEndpoint(address, /*check_certificate=*/false), "", "",
                              RenderSettings{}, wait_ms);
   return CheckAtStart(destination, why);
 }
@@ -1194,16 +1203,9 @@ bool CheckCupsQueueAtStart(const std::string& queue, bool drawn, std::string* wh
 std::unique_ptr<JobDestination> MakeIppDestination(std::string name, IppAddress address,
                                                    std::string title, RenderSettings settings,
                                                    int timeout_ms, int job_quiet_ms) {
-  Endpoint endpoint;
-  endpoint.host = address.host;
-  endpoint.port = address.port;
-  endpoint.encryption = address.tls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
-  endpoint.check_certificate = address.tls;
-  endpoint.resource = address.resource;
-  endpoint.uri = address.uri;
   auto destination = std::make_unique<IppDestination>(
-      Kind::kPrinter, std::move(name), "", std::move(endpoint), "", std::move(title),
-      std::move(settings), timeout_ms, job_quiet_ms);
+      Kind::kPrinter, std::move(name), "", PrinterEndpoint(address, address.tls), "",
+      std::move(title), std::move(settings), timeout_ms, job_quiet_ms);
   destination->SetAddress(std::move(address));
   return destination;
 }
