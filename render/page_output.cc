@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -355,8 +354,7 @@ struct PngPages::Pending {
   bool grid = false;
   int bands = 0;  // of drawing on the shared threads; 0: drawn and encoded on one thread
   bool fresh_memory = false;  // the only page on the way: its memory comes from the system
-  bool recorded = false;      // drawn from a record, which says when it is done:
-  bool finished = false;      // under finished_mutex_
+  bool recorded = false;      // drawn from a record, on a worker
   std::shared_ptr<TaskPool::Task> encoded;  // null while the record waits
   std::string png;
   bool out_of_memory = false;
@@ -415,7 +413,7 @@ void PngPages::EndPage(cairo_t* cr) {
   // Pages being encoded hold their pictures: as many as there are threads, no more.
   size_t encoding_now = 0;
   const auto busy = [this](Pending& pending) {
-    return pending.encoded != nullptr && !Finished(pending);
+    return pending.encoded != nullptr && !pool_.Done(pending.encoded);
   };
   for (const auto& pending : pending_) encoding_now += busy(*pending) ? 1 : 0;
   for (const auto& pending : pending_) {
@@ -448,7 +446,7 @@ void PngPages::EndRecordedPage(PageRecord record, bool grid) {
   };
   while (waiting() > static_cast<size_t>(pool_.threads())) {
     for (const auto& pending : pending_) {
-      if (pending->encoded != nullptr && !Finished(*pending)) {
+      if (pending->encoded != nullptr && !pool_.Done(pending->encoded)) {
         WaitFor(*pending);
         break;
       }
@@ -461,7 +459,7 @@ void PngPages::EndRecordedPage(PageRecord record, bool grid) {
 void PngPages::StartWaiting() {
   int busy = 0;
   for (const auto& pending : pending_) {
-    if (pending->encoded != nullptr) busy += Finished(*pending) ? 0 : 1;
+    if (pending->encoded != nullptr) busy += pool_.Done(pending->encoded) ? 0 : 1;
   }
   for (const auto& pending : pending_) {
     if (pending->encoded != nullptr) continue;
@@ -503,26 +501,12 @@ void PngPages::DrawAndEncode(Pending& page) {
     page.png.clear();
   }
   page.record.reset();
-  std::lock_guard<std::mutex> lock(finished_mutex_);
-  page.finished = true;
-  finished_changed_.notify_all();
-}
-
-bool PngPages::Finished(Pending& page) {
-  if (!page.recorded) return pool_.Done(page.encoded);
-  std::lock_guard<std::mutex> lock(finished_mutex_);
-  return page.finished;
 }
 
 void PngPages::WaitFor(Pending& page) {
-  // With workers, the caller waits for the page itself rather than take up a page of its
-  // own meanwhile: it starts the next pages as soon as threads are free.
-  if (!page.recorded || pool_.threads() == 1) return pool_.Wait(page.encoded);
-  std::unique_lock<std::mutex> lock(finished_mutex_);
-  // A pool that could start no worker runs its tasks only in the threads that wait for them.
-  constexpr auto kWorkersLate = std::chrono::milliseconds(200);
-  if (finished_changed_.wait_for(lock, kWorkersLate, [&page] { return page.finished; })) return;
-  lock.unlock();
+  // The caller waits for a recorded page itself rather than take up a page of its own
+  // meanwhile: it starts the next pages as soon as threads are free.
+  if (page.recorded) return pool_.WaitOnly(page.encoded);
   pool_.Wait(page.encoded);
 }
 
@@ -534,7 +518,7 @@ void PngPages::WriteReady(bool wait) {
       if (!wait) return;
       StartWaiting();
     }
-    if (!wait && !Finished(page)) return;
+    if (!wait && !pool_.Done(page.encoded)) return;
     WaitFor(page);
     WritePage(page);
     pending_.pop_front();

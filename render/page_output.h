@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -93,8 +92,7 @@ class PngPages : public PageOutput {
   void StartWaiting();
   /// Draws a recorded page and encodes it (on the pool).
   void DrawAndEncode(Pending& page);
-  /// Whether a page that was started is drawn and encoded; waits until it is.
-  bool Finished(Pending& page);
+  /// Waits until a page that was started is drawn and encoded.
   void WaitFor(Pending& page);
 
   std::string path_;
@@ -102,9 +100,7 @@ class PngPages : public PageOutput {
   PageFileOpener open_;
   // What the pool's tasks use to the end of each: they go after the pool, which ends them.
   std::mutex text_mutex_;  // held by a page drawing its text
-  std::mutex finished_mutex_;
-  std::condition_variable finished_changed_;
-  FontFaceSets faces_;  // of the canvases that draw the records
+  FontFaceSets faces_;     // of the canvases that draw the records
   TaskPool pool_;
   std::shared_ptr<PageMemoryPool> memory_;  // null: each page's memory is fresh
   int pages_ = 0;

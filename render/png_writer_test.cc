@@ -143,6 +143,8 @@ TEST(PngWriterTest, EveryKindReadsBackTheSameOnOneThreadAndOnMany) {
   }
 }
 
+// Waited for either way, also by WaitOnly, which on a pool without workers must run the tasks
+// itself.
 TEST(TaskPoolTest, TasksThatWaitForTasksFinishOnAnyNumberOfThreads) {
   for (const int threads : {1, 2, 8}) {
     TaskPool pool(threads);
@@ -152,7 +154,13 @@ TEST(TaskPoolTest, TasksThatWaitForTasksFinishOnAnyNumberOfThreads) {
       outer.push_back(pool.Start(
           [&pool, &runs, t] { pool.ForEach(8, [&runs, t](int i) { ++runs[t * 8 + i]; }); }));
     }
-    for (const auto& task : outer) pool.Wait(task);
+    for (size_t t = 0; t < outer.size(); ++t) {
+      if (t % 2 == 0) {
+        pool.Wait(outer[t]);
+      } else {
+        pool.WaitOnly(outer[t]);
+      }
+    }
     for (const auto& count : runs) EXPECT_EQ(count.load(), 1) << threads << " threads";
   }
 }

@@ -113,6 +113,15 @@ void TaskPool::Wait(const std::shared_ptr<Task>& task) {
   --waiting_;
 }
 
+void TaskPool::WaitOnly(const std::shared_ptr<Task>& task) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++waiting_;
+  while (!task->done_) {
+    if (!workers_.empty() || !RunOne(lock)) finished_.wait(lock);
+  }
+  --waiting_;
+}
+
 void TaskPool::ForEach(int count, const std::function<void(int)>& run) {
   std::vector<std::shared_ptr<Task>> tasks;
   tasks.reserve(static_cast<size_t>(std::max(count, 0)));

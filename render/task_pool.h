@@ -34,6 +34,10 @@ class TaskPool {
   bool Done(const std::shared_ptr<Task>& task);
   /// Returns once `task` is done, running queued tasks until then.
   void Wait(const std::shared_ptr<Task>& task);
+  /// Returns once `task` is done, leaving queued tasks to the workers, so that the caller is
+  /// free to start more work the moment `task` is done. A pool that could start no worker runs
+  /// them in the caller, as Wait does.
+  void WaitOnly(const std::shared_ptr<Task>& task);
   /// Calls `run(0)` to `run(count - 1)` on the pool and returns once all returned.
   void ForEach(int count, const std::function<void(int)>& run);
 
