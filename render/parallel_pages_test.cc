@@ -11,6 +11,7 @@
 
 #include "render/cairo_canvas.h"
 #include "render/page_output.h"
+#include "render/page_pictures.h"
 #include "render/pcl_interpreter.h"
 #include "render/png_writer.h"
 #include "testing/fixture_streams.h"
