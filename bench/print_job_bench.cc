@@ -10,7 +10,7 @@
 #include "platform/printers/ipp_printer.h"
 #include "platform/printers/job_port.h"
 #include "platform/printers/pdf_target.h"
-#include "platform/printers/pwg_raster.h"
+#include "render/pwg_raster.h"
 #include "render/release_font_caches.h"
 #include "render/render_to_memory.h"
 #include "testing/driverless_printer.h"
@@ -142,7 +142,7 @@ void BM_EncodePwgPage(benchmark::State& state) {
       render::RenderGrey(StreamOf(0), render::kLetter, RulerFonts().fonts, 300, &summary);
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        printers::EncodePwgRaster(pages, 300, printers::PwgType::kBlack1, "na_letter_8.5x11in"));
+        render::EncodePwgRaster(pages, {300, render::PwgType::kBlack1, "na_letter_8.5x11in"}));
   }
 }
 BENCHMARK(BM_EncodePwgPage)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,8 @@
 #include "render/page_pictures.h"
 #include "render/pcl_interpreter.h"
 #include "render/png_writer.h"
+#include "render/pwg_raster.h"
+#include "render/render_to_memory.h"
 #include "testing/fixture_streams.h"
 
 namespace talven::render {
@@ -213,6 +215,48 @@ TEST(ParallelPagesTest, PngFilesAreTheSameWhateverTheThreads) {
     EXPECT_EQ(output.files(), serial_names);
     for (const auto& [name, bytes] : serial) {
       EXPECT_TRUE(files[name] == bytes) << name << " with " << threads << " threads";
+    }
+  }
+}
+
+TEST(ParallelPagesTest, PwgRasterIsThePagesDrawnOneByOneWhateverTheThreads) {
+  // Given pages of every kind, twice over, ending on a page of raster that idle threads draw in
+  // bands, in each kind of raster page: the document of the pages drawn and encoded one by one,
+  // on one thread or several, a page per thread or one page at a time.
+  std::string stream;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& page : PageStreams()) stream += page;
+  }
+  stream += "\x1b*p0x300Y" + StripedRaster(1500) + "\f";
+  struct Threads {
+    int threads;
+    size_t picture_budget;
+  };
+  const Threads runs[] = {{1, 0}, {3, 0}, {8, 0}, {8, 1}};
+  for (const PwgPageKind& kind : {PwgPageKind{300, PwgType::kBlack1, "na_letter_8.5x11in"},
+                                  PwgPageKind{150, PwgType::kGrey8, "na_letter_8.5x11in"},
+                                  PwgPageKind{100, PwgType::kSrgb8, "na_letter_8.5x11in"}}) {
+    std::string serial;
+    StringPwgOutput serial_output(serial);
+    PwgRasterWriter writer(serial_output);
+    RenderSummary summary;
+    std::string error;
+    ASSERT_TRUE(RenderGreyPages(
+        stream, kLetter, kFonts, kind.dpi, &summary,
+        [&](const PixelPage& page) { return writer.AddEncodedPage(EncodePwgPage(page, kind)); },
+        &error))
+        << error;
+    ASSERT_TRUE(writer.Finish());
+    for (const Threads& run : runs) {
+      std::string drawn;
+      StringPwgOutput output(drawn);
+      RenderSummary drawn_summary;
+      ASSERT_TRUE(RenderPwgRaster(stream, kLetter, kFonts, kind, run.threads, run.picture_budget,
+                                  output, &drawn_summary, &error))
+          << error;
+      EXPECT_TRUE(drawn == serial)
+          << kind.dpi << " dpi, " << run.threads << " threads, budget " << run.picture_budget;
+      EXPECT_EQ(drawn_summary.pages, summary.pages);
     }
   }
 }

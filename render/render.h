@@ -14,6 +14,7 @@
 #include "render/page_summary.h"
 #include "render/paper.h"
 #include "render/pixel_page.h"
+#include "render/pwg_raster.h"
 
 namespace talven::render {
 
@@ -38,6 +39,7 @@ struct RenderModuleStamp {
   uint32_t summary_size;       ///< sizeof(RenderSummary)
   uint32_t page_summary_size;  ///< sizeof(PageSummary)
   uint32_t pixel_page_size;    ///< sizeof(PixelPage)
+  uint32_t pwg_kind_size;      ///< sizeof(PwgPageKind)
   bool operator==(const RenderModuleStamp&) const = default;
 };
 
@@ -47,8 +49,7 @@ using PixelPageSink = bool (*)(void* context, const PixelPage& page);
 
 /// The drawing as the suite's programs load it (a module of its own, so that cairo and the
 /// libraries it needs are loaded only by a run that draws pages): the functions of
-/// render_to_memory.h (grey pages one by one) and release_font_caches.h, behind the module's
-/// stamp.
+/// render_to_memory.h and release_font_caches.h, behind the module's stamp.
 struct RenderModule {
   RenderModuleStamp stamp;  ///< first, so that a loader reads it from a module of any build
   std::string (*render_pdf)(std::string_view stream, const Paper& paper, const FontMap& fonts,
@@ -59,12 +60,20 @@ struct RenderModule {
   bool (*render_grey_pages)(std::string_view stream, const Paper& paper, const FontMap& fonts,
                             int dpi, RenderSummary* summary, PixelPageSink sink, void* context,
                             std::string* error);
+  /// RenderPwgRaster of render_to_memory.h: a PWG raster document into `out`, its pages drawn
+  /// and encoded on all cores.
+  bool (*render_pwg_raster)(std::string_view stream, const Paper& paper, const FontMap& fonts,
+                            const PwgPageKind& kind, int threads, size_t picture_budget,
+                            PwgOutput& out, RenderSummary* summary, std::string* error);
+  /// Summarise of render_to_memory.h: the summary alone, nothing drawn.
+  void (*summarise)(std::string_view stream, const Paper& paper, const FontMap& fonts,
+                    RenderSummary* summary);
   void (*release_font_caches)();
 };
 
 /// The version of RenderModule's functions and of the types they pass: raised whenever one of
 /// them changes in a way that keeps its size.
-inline constexpr uint32_t kRenderModuleInterfaceVersion = 2;
+inline constexpr uint32_t kRenderModuleInterfaceVersion = 3;
 
 /// The stamp of this build, which a module must carry field for field.
 inline constexpr RenderModuleStamp kRenderModuleStamp = {
@@ -78,6 +87,7 @@ inline constexpr RenderModuleStamp kRenderModuleStamp = {
     sizeof(RenderSummary),
     sizeof(PageSummary),
     sizeof(PixelPage),
+    sizeof(PwgPageKind),
 };
 
 /// The name of the module's one exported function, `const RenderModule* F()`.

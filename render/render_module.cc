@@ -24,6 +24,8 @@ TalvenRenderModule() {
       talven::render::kRenderModuleStamp,
       talven::render::RenderPdf,
       RenderGreyPages,
+      talven::render::RenderPwgRaster,
+      talven::render::Summarise,
       talven::render::ReleaseFontCaches,
   };
   return &module;

@@ -7,6 +7,7 @@
 #include "render/cairo_canvas.h"
 #include "render/page_output.h"
 #include "render/pcl_interpreter.h"
+#include "render/pwg_pages.h"
 
 namespace talven::render {
 namespace {
@@ -62,6 +63,16 @@ class PdfInMemory : public PageOutput {
   std::string bytes_;
 };
 
+/// Pages that are recorded and let go: the interpreter's summary, without a dot drawn.
+class NoPages : public PageOutput {
+ public:
+  cairo_t* BeginPage(const PageFrame&) override { return nullptr; }
+  void EndPage(cairo_t*) override {}
+  bool TakesRecords() const override { return true; }
+  void EndRecordedPage(PageRecord, bool) override {}
+  bool Close() override { return true; }
+};
+
 void Draw(std::string_view stream, const Paper& paper, const FontMap& fonts, PageOutput& output,
           RenderSummary* summary) {
   CairoCanvas canvas(output, /*grid=*/false);
@@ -108,6 +119,26 @@ bool RenderGreyPages(std::string_view stream, const Paper& paper, const FontMap&
     return false;
   }
   return true;
+}
+
+bool RenderPwgRaster(std::string_view stream, const Paper& paper, const FontMap& fonts,
+                     const PwgPageKind& kind, int threads, size_t picture_budget, PwgOutput& out,
+                     RenderSummary* summary, std::string* error) {
+  try {
+    PwgPages output(kind, out, threads, picture_budget);
+    Draw(stream, paper, fonts, output, summary);
+    if (output.Close()) return true;
+    *error = output.error();
+  } catch (const std::bad_alloc&) {
+    *error = "there was not enough memory to draw the pages";
+  }
+  return false;
+}
+
+void Summarise(std::string_view stream, const Paper& paper, const FontMap& fonts,
+               RenderSummary* summary) {
+  NoPages output;
+  Draw(stream, paper, fonts, output, summary);
 }
 
 }  // namespace talven::render

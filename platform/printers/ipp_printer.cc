@@ -26,11 +26,11 @@
 #include "platform/printers/dnssd_service.h"
 #include "platform/printers/job_follow_up.h"
 #include "platform/printers/paper_size.h"
-#include "platform/printers/pwg_raster.h"
 #include "platform/printers/render_module_loader.h"
 #include "platform/printers/spool_file.h"
 #include "platform/printers/tls_trust.h"
 #include "platform/signals/stop_request.h"
+#include "render/pwg_raster.h"
 
 namespace talven::printers {
 namespace {
@@ -38,6 +38,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kChunk = 64 * 1024;
+// The pictures of a raster job's pages drawn at once: two letter pages at 300 dpi, so that the
+// drawing of one overlaps the encoding of the next on every core while a long job's memory stays
+// that of a few pages.
+constexpr size_t kJobPictureBudget = 20u << 20;
 // How often a silent wait looks at the clock and the stop request.
 constexpr double kWaitSlice = 0.25;
 constexpr std::chrono::milliseconds kWaitSliceMs(static_cast<int>(kWaitSlice * 1000));
@@ -772,14 +776,6 @@ std::string WrongQueueKind(Kind kind, const std::string& queue, const PrinterFac
 
 // Appends a page drawn to the PWG raster document being written; false when memory ran out or
 // the page could not be kept.
-bool AddPwgPage(void* writer, const render::PixelPage& page) {
-  try {
-    return static_cast<PwgRasterWriter*>(writer)->AddPage(page);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 class IppDestination : public JobDestination {
  public:
   IppDestination(Kind kind, std::string name, std::string queue, Endpoint endpoint,
@@ -987,11 +983,9 @@ class IppDestination : public JobDestination {
         if (!spool.Open(SpoolFolder())) {
           failed = spool.error();
         } else {
-          PwgRasterWriter writer(format_.dpi, format_.raster_type, MediaName(paper_name), spool);
-          if (render_->render_grey_pages(stream, paper, settings_.fonts, format_.dpi, &summary,
-                                         AddPwgPage, &writer, &failed)) {
-            writer.Finish();
-          }
+          const render::PwgPageKind kind{format_.dpi, format_.raster_type, MediaName(paper_name)};
+          render_->render_pwg_raster(stream, paper, settings_.fonts, kind, /*threads=*/0,
+                                     kJobPictureBudget, spool, &summary, &failed);
           if (!spool.error().empty()) failed = spool.error();
         }
       }
@@ -1044,7 +1038,7 @@ class IppDestination : public JobDestination {
     const render::Paper within = WithMargins(paper, facts_.margins, &wider);
     if (!wider || drawn.pages.empty()) return;
     render::RenderSummary summary;
-    render_->render_pdf(stream, within, settings_.fonts, &summary);
+    render_->summarise(stream, within, settings_.fonts, &summary);
     for (size_t i = 0; i < summary.pages.size() && i < drawn.pages.size(); ++i) {
       // Only what the DeskJet's own area does not already lose.
       if (summary.pages[i].outside == drawn.pages[i].outside) summary.pages[i].outside.clear();

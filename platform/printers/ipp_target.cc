@@ -214,9 +214,9 @@ bool ChooseJobFormat(const PrinterFacts& facts, bool render, JobFormat* format, 
       return false;
     }
     *format = {kPwgFormat, chosen,
-               black  ? PwgType::kBlack1
-               : grey ? PwgType::kGrey8
-                      : PwgType::kSrgb8};
+               black  ? render::PwgType::kBlack1
+               : grey ? render::PwgType::kGrey8
+                      : render::PwgType::kSrgb8};
     return true;
   }
   std::string formats;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/printers/paper_size.h"
-#include "platform/printers/pwg_raster.h"
+#include "render/pwg_raster.h"
 
 namespace talven::printers {
 
@@ -70,7 +70,7 @@ inline constexpr const char* kPwgFormat = "image/pwg-raster";
 struct JobFormat {
   std::string mime;  ///< one of the three formats above
   int dpi = 0;       ///< for PWG raster
-  PwgType raster_type = PwgType::kBlack1;
+  render::PwgType raster_type = render::PwgType::kBlack1;
 };
 
 /// The printer's own language when it takes it (not when `render` is set), else PDF, else PWG

@@ -9,10 +9,10 @@
 
 #include "platform/printers/ipp_target.h"
 #include "platform/printers/paper_size.h"
-#include "platform/printers/pwg_raster.h"
 #include "platform/printers/render_settings.h"
 #include "platform/printers/spool_file.h"
 #include "platform/printers/tls_trust.h"
+#include "render/pwg_raster.h"
 #include "render/release_font_caches.h"
 #include "render/render_to_memory.h"
 #include "testing/drawn_pages.h"
@@ -25,7 +25,9 @@ namespace talven::printers {
 namespace {
 
 namespace fixtures = render::testing;
+using render::EncodePwgRaster;
 using render::PixelPage;
+using render::PwgType;
 using testing::DecodeRaster;
 using testing::ExpectInkAsPreviewDraws;
 using testing::kFontMap;
@@ -170,31 +172,6 @@ TEST(PrinterPathTest, APathThePrinterDoesNotListOrThatWantsAPassword) {
   }
 }
 
-TEST(PwgRasterTest, HandMadeLines) {
-  // A 1-bit page 24 pixels wide: three equal lines (ink in the first byte only), then a line
-  // of three different bytes, then a line of one ink byte between two blank ones.
-  PixelPage page;
-  page.width = 24;
-  page.height = 5;
-  page.grey.assign(24 * 5, 255);
-  for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 8; ++x) page.grey[y * 24 + x] = 0;
-  }
-  page.grey[3 * 24 + 0] = 0;   // 0x80
-  page.grey[3 * 24 + 15] = 0;  // 0x01
-  page.grey[3 * 24 + 16] = 0;  // 0x80, then 0x80 0x01 0x80: all differ from their next
-  for (int x = 8; x < 16; ++x) page.grey[4 * 24 + x] = 0;
-  const std::string raster = EncodePwgRaster({page}, 300, PwgType::kBlack1, "na_letter_8.5x11in");
-  ASSERT_EQ(raster.substr(0, 4), "RaS2");
-  const std::string lines = raster.substr(4 + 1796);
-  const std::string expected = {
-      '\x02', '\x00', '\xFF', '\x01', '\x00',  // 3 lines: FF once, then 00 twice
-      '\x00', '\xFE', '\x80', '\x01', '\x80',  // 1 line: three literal bytes
-      '\x00', '\xFE', '\x00', '\xFF', '\x00',  // 1 line: 00, FF, 00 literally
-  };
-  EXPECT_EQ(lines, expected);
-}
-
 TEST(PwgRasterTest, PagesReadBackWithLibcups) {
   // The ruler page in both kinds and at two resolutions, and two pages in one document.
   const std::string stream = fixtures::MirelaStream("12", "");
@@ -206,7 +183,7 @@ TEST(PwgRasterTest, PagesReadBackWithLibcups) {
     pages.push_back(pages[0]);
     std::vector<cups_page_header2_t> headers;
     const auto read =
-        DecodeRaster(EncodePwgRaster(pages, dpi, type, "na_letter_8.5x11in"), &headers);
+        DecodeRaster(EncodePwgRaster(pages, {dpi, type, "na_letter_8.5x11in"}), &headers);
     ASSERT_EQ(read.size(), 2u);
     for (const auto& header : headers) {
       EXPECT_EQ(header.HWResolution[0], static_cast<unsigned>(dpi));
@@ -226,20 +203,23 @@ TEST(PwgRasterTest, PagesReadBackWithLibcups) {
 }
 
 TEST(PwgRasterTest, ADocumentKeptInAFileIsTheOneHeldInMemoryAndLeavesNothing) {
-  // Three pages, so that the page count goes into headers written well before the end.
+  // Three pages drawn on all cores into the file, so that the page count goes into headers
+  // written well before the end: the document of the pages drawn one by one.
+  const render::FontMap fonts = {{12, {true, 10, 14, 0, "DejaVu Sans"}}};
+  const std::string page = fixtures::MirelaStream("12", "");
+  const std::string stream = page + page + page;
+  const render::PwgPageKind kind{300, PwgType::kBlack1, "na_letter_8.5x11in"};
   render::RenderSummary summary;
-  auto pages = render::RenderGrey(fixtures::MirelaStream("12", ""), render::kLetter,
-                                  {{12, {true, 10, 14, 0, "DejaVu Sans"}}}, 300, &summary);
-  pages.push_back(pages[0]);
-  pages.push_back(pages[0]);
-  const std::string held = EncodePwgRaster(pages, 300, PwgType::kBlack1, "na_letter_8.5x11in");
+  const std::string held =
+      EncodePwgRaster(render::RenderGrey(stream, render::kLetter, fonts, 300, &summary), kind);
   ScopedTempDir dir;
   {
     SpoolFile spool;
     ASSERT_TRUE(spool.Open(dir.path().string())) << spool.error();
-    PwgRasterWriter writer(300, PwgType::kBlack1, "na_letter_8.5x11in", spool);
-    for (const PixelPage& page : pages) ASSERT_TRUE(writer.AddPage(page)) << spool.error();
-    ASSERT_TRUE(writer.Finish()) << spool.error();
+    std::string error;
+    ASSERT_TRUE(render::RenderPwgRaster(stream, render::kLetter, fonts, kind, 0, 20u << 20, spool,
+                                        &summary, &error))
+        << error << spool.error();
     ASSERT_EQ(spool.size(), held.size());
     std::string kept(held.size(), '\0');
     ASSERT_TRUE(spool.Read(0, kept.data(), kept.size())) << spool.error();
@@ -251,15 +231,16 @@ TEST(PwgRasterTest, ADocumentKeptInAFileIsTheOneHeldInMemoryAndLeavesNothing) {
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
-  // A folder that is not there is said, with the system's words.
+  // A folder that is not there is said, with the system's words, and no page is kept.
   SpoolFile missing;
   const std::string folder = (dir.path() / "gone").string();
   ASSERT_FALSE(missing.Open(folder));
   EXPECT_EQ(missing.error(),
             "the drawn pages could not be kept in " + folder + ": No such file or directory");
-  PwgRasterWriter writer(300, PwgType::kBlack1, "na_letter_8.5x11in", missing);
-  EXPECT_FALSE(writer.AddPage(pages[0]));
-  EXPECT_FALSE(writer.Finish());
+  std::string error;
+  EXPECT_FALSE(render::RenderPwgRaster(stream, render::kLetter, fonts, kind, 0, 0, missing,
+                                       &summary, &error));
+  EXPECT_EQ(error, "the pages could not be kept");
 }
 
 TEST(FontSettingsTest, WhereTheMapComesFrom) {

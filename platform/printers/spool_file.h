@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/printers/pwg_raster.h"
+#include "render/pwg_raster.h"
 
 namespace talven::printers {
 
@@ -16,7 +16,7 @@ std::string SpoolFolder();
 /// A file of a job's drawn pages, so that a long job holds no more than a page in memory. No
 /// other process sees it and nothing of it is left behind: it has no name (or loses it as soon
 /// as it is made) and goes when this object goes.
-class SpoolFile : public PwgOutput {
+class SpoolFile : public render::PwgOutput {
  public:
   SpoolFile() = default;
   ~SpoolFile() override;

@@ -1,0 +1,66 @@
+#include "render/pwg_pages.h"
+
+#include <cstring>
+
+#include "render/png_writer.h"
+
+namespace talven::render {
+
+std::string EncodePwgPicture(cairo_surface_t* picture, const PwgPageKind& kind, TaskPool& pool) {
+  cairo_surface_flush(picture);
+  const int width = cairo_image_surface_get_width(picture);
+  const int height = cairo_image_surface_get_height(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  const unsigned char* data = cairo_image_surface_get_data(picture);
+  const bool colour = cairo_image_surface_get_format(picture) == CAIRO_FORMAT_ARGB32;
+  return EncodePwgPage(
+      width, height, kind,
+      [=](int y, uint8_t* grey) {
+        const unsigned char* row = data + static_cast<size_t>(y) * stride;
+        if (!colour) {
+          // Grey is 255 less the ink.
+          for (int x = 0; x < width; ++x) grey[x] = static_cast<uint8_t>(255 - row[x]);
+          return;
+        }
+        for (int x = 0; x < width; ++x) {
+          uint32_t argb;
+          std::memcpy(&argb, row + 4 * static_cast<size_t>(x), 4);
+          const uint32_t p = OverWhite(argb);
+          grey[x] = static_cast<uint8_t>((((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
+        }
+      },
+      &pool);
+}
+
+PwgPages::PwgPages(PwgPageKind kind, PwgOutput& out, int threads, size_t picture_budget)
+    : writer_(out),
+      pipeline_(
+          kind.dpi, threads, picture_budget,
+          [kind](cairo_surface_t* picture, TaskPool& pool, std::string& page) {
+            page = EncodePwgPicture(picture, kind, pool);
+          },
+          [this](size_t, bool, std::string& page, bool out_of_memory) {
+            AddPage(page, out_of_memory);
+          }) {}
+
+void PwgPages::AddPage(const std::string& page, bool out_of_memory) {
+  if (!kept_) return;
+  if (out_of_memory) {
+    kept_ = false;
+    error_ = "there was not enough memory to draw the pages";
+  } else if (!writer_.AddEncodedPage(page)) {
+    kept_ = false;
+    error_ = "the pages could not be kept";
+  }
+}
+
+bool PwgPages::Close() {
+  pipeline_.Finish();
+  if (kept_ && !writer_.Finish()) {
+    kept_ = false;
+    error_ = "the pages could not be kept";
+  }
+  return kept_;
+}
+
+}  // namespace talven::render
