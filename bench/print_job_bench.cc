@@ -147,6 +147,32 @@ void BM_EncodePwgPage(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodePwgPage)->Unit(benchmark::kMillisecond);
 
+// A raster job's pages drawn and encoded, as the job does it (on all cores, or on one thread with
+// threads = 1), into memory: one page of the ruler or the label, or 50 ruler pages.
+void BM_RenderPwgRaster(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  std::string stream;
+  for (int i = 0; i < (which == 2 ? 50 : 1); ++i) stream += StreamOf(which == 1 ? 1 : 0);
+  const render::PwgPageKind kind{300, render::PwgType::kBlack1, "na_letter_8.5x11in"};
+  for (auto _ : state) {
+    std::string raster;
+    render::StringPwgOutput output(raster);
+    render::RenderSummary summary;
+    std::string error;
+    if (!render::RenderPwgRaster(stream, render::kLetter, RulerFonts().fonts, kind,
+                                 static_cast<int>(state.range(1)), 20u << 20, output, &summary,
+                                 &error)) {
+      state.SkipWithError(error.c_str());
+    }
+    benchmark::DoNotOptimize(raster);
+  }
+}
+BENCHMARK(BM_RenderPwgRaster)
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 4, 0}})
+    ->ArgNames({"page", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace
 }  // namespace talven
 

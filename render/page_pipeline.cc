@@ -139,7 +139,10 @@ void PagePipeline::StartWaiting() {
     if (closing_ && busy * 2 <= pool_.threads()) {
       drawing->bands = std::max(1, std::min(BandsFor(*drawing->record), pool_.threads() / busy));
     }
-    drawing->encoded = pool_.Start([this, drawing] { DrawAndEncode(*drawing); });
+    // The one page on the way, the stream ended: the caller would only wait for it.
+    const auto draw = [this, drawing] { DrawAndEncode(*drawing); };
+    drawing->encoded =
+        closing_ && busy == 1 && pending_.size() == 1 ? pool_.RunHere(draw) : pool_.Start(draw);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -113,6 +114,23 @@ void AppendPackedLine(std::string_view line, std::string& out, size_t unit_size)
   }
 }
 
+/// Eight grey levels, the first at the lowest address, as the bits of a 1-bit line: the first
+/// level's bit first (0x80), a bit set for a level below 128.
+uint8_t InkBits(const uint8_t* grey) {
+  uint64_t levels;
+  std::memcpy(&levels, grey, 8);
+  // A level below 128 has its top bit clear: that bit, moved to the bottom of each byte, is
+  // gathered into one byte by a multiplication, the first byte's bit ending highest.
+  const uint64_t ink = (~levels >> 7) & 0x0101010101010101ULL;
+  uint64_t first_high;
+  if constexpr (std::endian::native == std::endian::little) {
+    first_high = (ink * 0x8040201008040201ULL) >> 56;
+  } else {
+    first_high = (ink * 0x0102040810204080ULL) >> 56;
+  }
+  return static_cast<uint8_t>(first_high);
+}
+
 /// Makes the lines of a page in its own form from its grey rows, one at a time.
 class LineMaker {
  public:
@@ -120,19 +138,34 @@ class LineMaker {
       : type_(type),
         row_(row),
         grey_(static_cast<size_t>(width)),
+        before_(static_cast<size_t>(width)),
         line_(BytesPerLine(width, type), '\0') {}
 
-  /// Line `y`, valid until the next call.
-  const std::string& Line(int y) {
+  /// Takes row `y`; true when its grey levels are those of the row taken before (and so is
+  /// its line).
+  bool Take(int y) {
+    grey_.swap(before_);
     row_(y, grey_.data());
+    const bool same = taken_ && grey_ == before_;
+    taken_ = true;
+    made_ = false;
+    return same;
+  }
+
+  /// The line of the row taken last, made once.
+  const std::string& Line() {
+    if (made_) return line_;
+    made_ = true;
     const size_t width = grey_.size();
     if (type_ == PwgType::kGrey8) {
       std::memcpy(line_.data(), grey_.data(), width);
     } else if (type_ == PwgType::kSrgb8) {
       for (size_t x = 0; x < width; ++x) line_.replace(3 * x, 3, 3, static_cast<char>(grey_[x]));
     } else {
-      std::fill(line_.begin(), line_.end(), '\0');
-      for (size_t x = 0; x < width; ++x) {
+      size_t x = 0;
+      for (; x + 8 <= width; x += 8) line_[x / 8] = static_cast<char>(InkBits(grey_.data() + x));
+      if (x < width) line_[x / 8] = '\0';
+      for (; x < width; ++x) {
         if (grey_[x] < 128) line_[x / 8] = static_cast<char>(line_[x / 8] | (0x80 >> (x % 8)));
       }
     }
@@ -143,45 +176,76 @@ class LineMaker {
   PwgType type_;
   const GreyRow& row_;
   std::vector<uint8_t> grey_;
+  std::vector<uint8_t> before_;  // the levels of the row taken before
+  bool taken_ = false;
+  bool made_ = false;  // line_ is that of the row taken last
   std::string line_;
 };
 
 /// Lines of at most 256 rows each that repeat one line: (count - 1, the line packed).
 constexpr int kMostRepeats = 256;
 /// Rows of a band at the least, when the lines are encoded in bands.
-constexpr int kLeastBandRows = 128;
+constexpr int kLeastBandRows = 640;
 
-/// The first row from `from` on whose line differs from the row before: a group of lines of
-/// the page encoded whole starts there, and a band that starts there groups the lines after it
-/// as the whole page does. `height` when there is none.
-int GroupStart(int from, int height, int width, PwgType type, const GreyRow& row) {
-  if (from <= 0) return 0;
-  LineMaker before(width, type, row);
-  LineMaker at(width, type, row);
-  for (int y = from; y < height; ++y) {
-    if (before.Line(y - 1) != at.Line(y)) return y;
+/// The lines of a band of rows, packed, as runs of rows with equal lines: the bands of a page
+/// put together make the page's lines once runs that cross the bands' edges are joined.
+struct BandLines {
+  struct Run {
+    int rows;
+    size_t begin;  // of its line packed, in `packed`
+    size_t size;
+  };
+  std::string packed;
+  std::vector<Run> runs;
+};
+
+/// The lines of rows `top` to `bottom` (excluded), each run of equal lines packed once.
+BandLines EncodeBand(int top, int bottom, int width, PwgType type, const GreyRow& row) {
+  BandLines band;
+  LineMaker maker(width, type, row);
+  std::string line;
+  const size_t unit = type == PwgType::kSrgb8 ? 3 : 1;
+  for (int y = top; y < bottom; ++y) {
+    // A row of the same grey levels as the one before is the same line, without making it.
+    const bool same_levels = maker.Take(y);
+    if (!band.runs.empty() && (same_levels || maker.Line() == line)) {
+      ++band.runs.back().rows;
+      continue;
+    }
+    line = maker.Line();
+    const size_t begin = band.packed.size();
+    AppendPackedLine(line, band.packed, unit);
+    band.runs.push_back({1, begin, band.packed.size() - begin});
   }
-  return height;
+  return band;
 }
 
-/// The lines of rows `top` to `bottom` (excluded), `top` starting a group.
-void AppendLines(int top, int bottom, int width, PwgType type, const GreyRow& row,
-                 std::string& out) {
-  if (top >= bottom) return;
-  LineMaker current(width, type, row);
-  LineMaker next(width, type, row);
-  std::string line = current.Line(top);
-  const size_t unit = type == PwgType::kSrgb8 ? 3 : 1;
-  for (int y = top; y < bottom;) {
-    int repeat = 1;
-    while (y + repeat < bottom && repeat < kMostRepeats && next.Line(y + repeat) == line) {
-      ++repeat;
+/// Appends the lines of `bands`, in order: each run of equal lines (joined across the bands'
+/// edges) as repeats of at most kMostRepeats rows, the last repeat holding what is left over,
+/// as the page encoded row by row has them.
+void AppendBands(const std::vector<BandLines>& bands, std::string& out) {
+  std::string_view line;
+  int rows = 0;
+  const auto flush = [&] {
+    for (; rows > 0; rows -= std::min(rows, kMostRepeats)) {
+      out += static_cast<char>(std::min(rows, kMostRepeats) - 1);
+      out.append(line);
     }
-    out += static_cast<char>(repeat - 1);
-    AppendPackedLine(line, out, unit);
-    y += repeat;
-    if (y < bottom) line = next.Line(y);
+  };
+  for (const BandLines& band : bands) {
+    for (const BandLines::Run& run : band.runs) {
+      const std::string_view packed(band.packed.data() + run.begin, run.size);
+      // Packing keeps lines apart: equal bytes are equal lines.
+      if (rows > 0 && packed == line) {
+        rows += run.rows;
+        continue;
+      }
+      flush();
+      line = packed;
+      rows = run.rows;
+    }
   }
+  flush();
 }
 
 }  // namespace
@@ -201,31 +265,27 @@ std::string EncodePwgPage(int width, int height, const PwgPageKind& kind, const 
                           TaskPool* pool) {
   std::string encoded = PageHeader(width, height, kind);
   if (width <= 0 || height <= 0) return encoded;
-  const int bands = pool == nullptr ? 1 : std::clamp(height / kLeastBandRows, 1, pool->threads());
-  if (bands == 1) {
-    AppendLines(0, height, width, kind.type, row, encoded);
-    return encoded;
+  const int count = pool == nullptr ? 1 : std::clamp(height / kLeastBandRows, 1, pool->threads());
+  const int rows = (height + count - 1) / count;
+  std::vector<BandLines> bands(static_cast<size_t>(count));
+  const auto encode = [&](int band) {
+    bands[static_cast<size_t>(band)] =
+        EncodeBand(band * rows, std::min(height, (band + 1) * rows), width, kind.type, row);
+  };
+  if (count == 1) {
+    encode(0);
+  } else {
+    std::atomic<bool> out_of_memory{false};
+    pool->ForEach(count, [&](int band) {
+      try {
+        encode(band);
+      } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+      }
+    });
+    if (out_of_memory) throw std::bad_alloc();
   }
-  // Each band starts where a group of lines starts in the page encoded whole, so that the
-  // bands put together are the same bytes.
-  const int rows = (height + bands - 1) / bands;
-  std::vector<std::string> parts(static_cast<size_t>(bands));
-  std::atomic<bool> out_of_memory{false};
-  pool->ForEach(bands, [&](int band) {
-    try {
-      const int top = GroupStart(band * rows, height, width, kind.type, row);
-      const int bottom =
-          GroupStart(std::min(height, (band + 1) * rows), height, width, kind.type, row);
-      AppendLines(top, bottom, width, kind.type, row, parts[static_cast<size_t>(band)]);
-    } catch (const std::bad_alloc&) {
-      out_of_memory = true;
-    }
-  });
-  if (out_of_memory) throw std::bad_alloc();
-  size_t size = encoded.size();
-  for (const std::string& part : parts) size += part.size();
-  encoded.reserve(size);
-  for (const std::string& part : parts) encoded += part;
+  AppendBands(bands, encoded);
   return encoded;
 }
 

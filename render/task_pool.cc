@@ -86,6 +86,13 @@ std::shared_ptr<TaskPool::Task> TaskPool::Start(std::function<void()> run) {
   return task;
 }
 
+std::shared_ptr<TaskPool::Task> TaskPool::RunHere(const std::function<void()>& run) {
+  run();
+  auto task = std::make_shared<Task>();
+  task->done_ = true;
+  return task;
+}
+
 bool TaskPool::RunOne(std::unique_lock<std::mutex>& lock) {
   if (queue_.empty()) return false;
   std::shared_ptr<Task> task = std::move(queue_.front());

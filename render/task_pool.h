@@ -30,6 +30,9 @@ class TaskPool {
   int threads() const { return threads_; }
   /// Queues `run`; it must not throw.
   std::shared_ptr<Task> Start(std::function<void()> run);
+  /// Runs `run` on the calling thread at once, for work that would leave the workers idle
+  /// anyway; returns it as a task that is done.
+  std::shared_ptr<Task> RunHere(const std::function<void()>& run);
   /// Whether `task` is done, without waiting.
   bool Done(const std::shared_ptr<Task>& task);
   /// Returns once `task` is done, running queued tasks until then.
