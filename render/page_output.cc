@@ -89,16 +89,16 @@ std::string NumberedPageName(const std::string& path, size_t page) {
 // ---- PNG ----
 
 PngPages::PngPages(std::string path, int dpi, PageFileOpener open, int threads)
-    : path_(std::move(path)),
-      open_(std::move(open)),
-      pipeline_(
+    : PipelinedPages(
           dpi, threads, /*picture_budget=*/0,
           [dpi](cairo_surface_t* picture, TaskPool& pool, std::string& png) {
             EncodePagePng(picture, dpi, pool, png);
           },
           [this](size_t number, bool only, std::string& png, bool out_of_memory) {
             WritePage(only ? path_ : NumberedName(path_, number), png, out_of_memory);
-          }) {}
+          }),
+      path_(std::move(path)),
+      open_(std::move(open)) {}
 
 void PngPages::WritePage(const std::string& name, const std::string& png, bool out_of_memory) {
   std::string error;
@@ -120,7 +120,7 @@ void PngPages::WritePage(const std::string& name, const std::string& png, bool o
 }
 
 bool PngPages::Close() {
-  pipeline_.Finish();
+  FinishPages();
   bool ok = error_.empty();
   for (size_t i = 0; ok && i < written_.size(); ++i) {
     ok = CommitPageFile(*written_[i], names_[i], error_);
@@ -227,8 +227,7 @@ void MemoryPages::EndPage(cairo_t* cr) {
       const size_t i = static_cast<size_t>(y) * page.width + x;
       const uint32_t p = OverWhite(reinterpret_cast<const uint32_t*>(row)[x]);
       page.rgb[i] = p;
-      page.grey[i] =
-          static_cast<uint8_t>((((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
+      page.grey[i] = GreyOf(p);
     }
   }
   if (each_page_ == nullptr) {

@@ -51,14 +51,10 @@ class PageOutput {
 /// The name of page `page` (from 1) of PNG pages to `path` when there are several: "out-2.png".
 std::string NumberedPageName(const std::string& path, size_t page);
 
-/// One PNG per page at `dpi`: OUTPUT itself for a single page, OUTPUT with "-1", "-2" ... before
-/// its suffix for several, each a file of `open`. The pages are drawn and encoded on a pipeline
-/// of `threads` threads (0: one per processor), with the same bytes whatever the number. The
-/// files are written in page order, each once its name is known (when the next page comes or
-/// the output closes), and all are put in place at Close.
-class PngPages : public PageOutput {
+/// An output whose pages are drawn and encoded on a PagePipeline, each page as bytes of the
+/// output's own format, handed to it in page order.
+class PipelinedPages : public PageOutput {
  public:
-  PngPages(std::string path, int dpi, PageFileOpener open, int threads = 0);
   cairo_t* BeginPage(const PageFrame& frame) override { return pipeline_.BeginPage(frame); }
   void EndPage(cairo_t* cr) override { pipeline_.EndPage(cr); }
   cairo_t* UseColour(cairo_t* cr) override { return pipeline_.UseColour(cr); }
@@ -66,6 +62,28 @@ class PngPages : public PageOutput {
   void EndRecordedPage(PageRecord record, bool grid) override {
     pipeline_.EndRecordedPage(std::move(record), grid);
   }
+
+ protected:
+  /// The pipeline's tasks run only `encode`, and `take` runs on the caller's thread, so that a
+  /// derived output's members may go before the pipeline, which waits for its tasks.
+  PipelinedPages(int dpi, int threads, size_t picture_budget, PagePipeline::Encoder encode,
+                 PagePipeline::Taker take)
+      : pipeline_(dpi, threads, picture_budget, std::move(encode), std::move(take)) {}
+  /// Hands on every page left, in order: for Close.
+  void FinishPages() { pipeline_.Finish(); }
+
+ private:
+  PagePipeline pipeline_;
+};
+
+/// One PNG per page at `dpi`: OUTPUT itself for a single page, OUTPUT with "-1", "-2" ... before
+/// its suffix for several, each a file of `open`. The pages are drawn and encoded on a pipeline
+/// of `threads` threads (0: one per processor), with the same bytes whatever the number. The
+/// files are written in page order, each once its name is known (when the next page comes or
+/// the output closes), and all are put in place at Close.
+class PngPages : public PipelinedPages {
+ public:
+  PngPages(std::string path, int dpi, PageFileOpener open, int threads = 0);
   bool Close() override;
 
  private:
@@ -75,7 +93,6 @@ class PngPages : public PageOutput {
   PageFileOpener open_;
   std::vector<std::string> names_;  // of the pages written, each with its file
   std::vector<std::unique_ptr<PageFile>> written_;
-  PagePipeline pipeline_;  // last: its tasks end before what they hand pages to goes
 };
 
 /// All pages in one PDF file, a file of `open`.

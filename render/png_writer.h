@@ -20,6 +20,12 @@ inline uint32_t OverWhite(uint32_t argb) {
          ((argb & 0xFF) + clear);
 }
 
+/// The grey level of a colour on white paper (0xRRGGBB, as OverWhite gives it): the mean of its
+/// three lights.
+inline uint8_t GreyOf(uint32_t rgb) {
+  return static_cast<uint8_t>((((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF)) / 3);
+}
+
 /// Encodes an image page as a PNG of `dpi` dots per inch into `png`. An A8 surface holds ink
 /// (alpha 255 is black): it becomes a 1-bit picture when every pixel is black or white, else
 /// 8-bit grey; an ARGB32 surface, transparent where the paper shows, becomes an 8-bit palette

@@ -32,23 +32,22 @@ std::string EncodePwgPicture(cairo_surface_t* picture, const PwgPageKind& kind, 
         for (int x = 0; x < width; ++x) {
           uint32_t argb;
           std::memcpy(&argb, row + 4 * static_cast<size_t>(x), 4);
-          const uint32_t p = OverWhite(argb);
-          grey[x] = static_cast<uint8_t>((((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
+          grey[x] = GreyOf(OverWhite(argb));
         }
       },
       &pool);
 }
 
 PwgPages::PwgPages(PwgPageKind kind, PwgOutput& out, int threads, size_t picture_budget)
-    : writer_(out),
-      pipeline_(
+    : PipelinedPages(
           kind.dpi, threads, picture_budget,
           [kind](cairo_surface_t* picture, TaskPool& pool, std::string& page) {
             page = EncodePwgPicture(picture, kind, pool);
           },
           [this](size_t, bool, std::string& page, bool out_of_memory) {
             AddPage(page, out_of_memory);
-          }) {}
+          }),
+      writer_(out) {}
 
 void PwgPages::AddPage(const std::string& page, bool out_of_memory) {
   if (!kept_) return;
@@ -62,7 +61,7 @@ void PwgPages::AddPage(const std::string& page, bool out_of_memory) {
 }
 
 bool PwgPages::Close() {
-  pipeline_.Finish();
+  FinishPages();
   if (kept_ && !writer_.Finish()) {
     kept_ = false;
     error_ = "the pages could not be kept";

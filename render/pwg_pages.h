@@ -3,10 +3,9 @@
 #include <cairo.h>
 
 #include <cstddef>
-#include <utility>
+#include <string>
 
 #include "render/page_output.h"
-#include "render/page_pipeline.h"
 #include "render/pwg_raster.h"
 
 namespace talven::render {
@@ -16,16 +15,9 @@ namespace talven::render {
 /// processor), whose pictures at once hold at most `picture_budget` bytes (0: a page per
 /// thread). The bytes are those of EncodePwgRaster of the pages that MemoryPages keeps, whatever
 /// the number of threads.
-class PwgPages : public PageOutput {
+class PwgPages : public PipelinedPages {
  public:
   PwgPages(PwgPageKind kind, PwgOutput& out, int threads, size_t picture_budget);
-  cairo_t* BeginPage(const PageFrame& frame) override { return pipeline_.BeginPage(frame); }
-  void EndPage(cairo_t* cr) override { pipeline_.EndPage(cr); }
-  cairo_t* UseColour(cairo_t* cr) override { return pipeline_.UseColour(cr); }
-  bool TakesRecords() const override { return true; }
-  void EndRecordedPage(PageRecord record, bool grid) override {
-    pipeline_.EndRecordedPage(std::move(record), grid);
-  }
   /// False, with error(), when memory ran out for a page or `out` could not keep the bytes.
   bool Close() override;
 
@@ -33,8 +25,7 @@ class PwgPages : public PageOutput {
   void AddPage(const std::string& page, bool out_of_memory);
 
   PwgRasterWriter writer_;
-  bool kept_ = true;       // every page so far was encoded and kept
-  PagePipeline pipeline_;  // last: its tasks end before what they hand pages to goes
+  bool kept_ = true;  // every page so far was encoded and kept
 };
 
 /// Encodes a drawn picture (A8 ink, or ARGB32 colour transparent where the paper shows) as a

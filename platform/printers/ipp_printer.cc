@@ -774,8 +774,6 @@ std::string WrongQueueKind(Kind kind, const std::string& queue, const PrinterFac
 
 // ---- The destination ----
 
-// Appends a page drawn to the PWG raster document being written; false when memory ran out or
-// the page could not be kept.
 class IppDestination : public JobDestination {
  public:
   IppDestination(Kind kind, std::string name, std::string queue, Endpoint endpoint,
