@@ -140,23 +140,29 @@ PdfDocument::~PdfDocument() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-cairo_t* PdfDocument::BeginPage(const PageFrame& frame) {
+cairo_t* BeginPdfPage(const PageFrame& frame, cairo_surface_t** surface, cairo_write_func_t write,
+                      void* closure) {
   const double width = frame.paper_width * kPointsPerDot;
   const double height = frame.paper_height * kPointsPerDot;
-  if (surface_ == nullptr) {
-    file_ = OpenPageFile(open_, path_, page_file_, error_);
-    // Without a file the pages are drawn on nothing; Close reports the error.
-    surface_ = file_ != nullptr
-                   ? cairo_pdf_surface_create_for_stream(WriteToFile, file_, width, height)
-                   : cairo_pdf_surface_create_for_stream(nullptr, nullptr, width, height);
+  if (*surface == nullptr) {
+    *surface = cairo_pdf_surface_create_for_stream(write, closure, width, height);
   } else {
-    cairo_pdf_surface_set_size(surface_, width, height);
+    cairo_pdf_surface_set_size(*surface, width, height);
   }
-  cairo_t* cr = cairo_create(surface_);
+  cairo_t* cr = cairo_create(*surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_scale(cr, kPointsPerDot, kPointsPerDot);
   return cr;
+}
+
+cairo_t* PdfDocument::BeginPage(const PageFrame& frame) {
+  if (surface_ == nullptr) {
+    file_ = OpenPageFile(open_, path_, page_file_, error_);
+    // Without a file the pages are drawn on nothing; Close reports the error.
+    return BeginPdfPage(frame, &surface_, file_ != nullptr ? WriteToFile : nullptr, file_);
+  }
+  return BeginPdfPage(frame, &surface_, nullptr, nullptr);
 }
 
 void PdfDocument::EndPage(cairo_t* cr) {

@@ -95,6 +95,14 @@ class PngPages : public PipelinedPages {
   std::vector<std::unique_ptr<PageFile>> written_;
 };
 
+/// Starts a page of `frame`'s paper in the PDF document `*surface`, which the first page makes,
+/// writing to `write` with `closure` (nothing for a document drawn on nothing), and returns a
+/// context in dots. The page starts painted white: besides being the paper, that keeps cairo's
+/// account of where the page is drawn one rectangle, which it would otherwise join every mark's
+/// bounds into, at a cost that grows with the square of the marks.
+cairo_t* BeginPdfPage(const PageFrame& frame, cairo_surface_t** surface, cairo_write_func_t write,
+                      void* closure);
+
 /// All pages in one PDF file, a file of `open`.
 class PdfDocument : public PageOutput {
  public:

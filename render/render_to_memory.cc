@@ -1,7 +1,5 @@
 #include "render/render_to_memory.h"
 
-#include <cairo-pdf.h>
-
 #include <new>
 
 #include "render/cairo_canvas.h"
@@ -11,8 +9,6 @@
 
 namespace talven::render {
 namespace {
-
-constexpr double kPointsPerDot = 72.0 / 300.0;
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -27,16 +23,7 @@ class PdfInMemory : public PageOutput {
   }
 
   cairo_t* BeginPage(const PageFrame& frame) override {
-    const double width = frame.paper_width * kPointsPerDot;
-    const double height = frame.paper_height * kPointsPerDot;
-    if (surface_ == nullptr) {
-      surface_ = cairo_pdf_surface_create_for_stream(AppendToString, &bytes_, width, height);
-    } else {
-      cairo_pdf_surface_set_size(surface_, width, height);
-    }
-    cairo_t* cr = cairo_create(surface_);
-    cairo_scale(cr, kPointsPerDot, kPointsPerDot);
-    return cr;
+    return BeginPdfPage(frame, &surface_, AppendToString, &bytes_);
   }
 
   void EndPage(cairo_t* cr) override {
