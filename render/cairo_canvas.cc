@@ -156,10 +156,14 @@ void CairoCanvas::SetFont(cairo_t* cr, const FontFace& face, double advance) {
 }
 
 double CairoCanvas::ProportionalAdvance(uint8_t code, const FontFace& face) {
+  auto& advances = faces_->proportional_advances();
+  const auto key = std::make_tuple(std::string(FamilyOf(face)), IsBold(face), face.points, code);
+  if (auto found = advances.find(key); found != advances.end()) return found->second;
   SetFont(measure_, face, 0);
   const std::string text = Utf8Of(code);
   cairo_text_extents_t extents;
   cairo_text_extents(measure_, text.c_str(), &extents);
+  advances[key] = extents.x_advance;
   return extents.x_advance;
 }
 

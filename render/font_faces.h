@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,10 +30,16 @@ class FontFaces {
   cairo_font_face_t* Face(const std::string& family, bool bold);
   /// What the canvas measured of each face (family, bold), kept with the faces.
   std::map<std::pair<std::string, bool>, double>& natural_advances() { return natural_advances_; }
+  /// What the canvas measured of each character of a proportional face (family, bold, points,
+  /// character), kept with the faces: a page measures the same few characters again and again.
+  std::map<std::tuple<std::string, bool, double, uint8_t>, double>& proportional_advances() {
+    return proportional_advances_;
+  }
 
  private:
   std::shared_ptr<FT_LibraryRec_> library_;  // null: faces as cairo selects them
   std::map<std::pair<std::string, bool>, double> natural_advances_;
+  std::map<std::tuple<std::string, bool, double, uint8_t>, double> proportional_advances_;
   std::map<std::pair<std::string, bool>, cairo_font_face_t*> faces_;
 };
 
