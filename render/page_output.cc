@@ -216,24 +216,11 @@ void MemoryPages::EndPage(cairo_t* cr) {
   const int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < page.height; ++y) {
     const unsigned char* row = data + static_cast<size_t>(y) * stride;
-    if (!colour) {
-      // Grey is 255 less the ink: every bit reversed, eight pixels at a time.
-      uint8_t* grey = page.grey.data() + static_cast<size_t>(y) * page.width;
-      int x = 0;
-      for (; x + 8 <= page.width; x += 8) {
-        uint64_t ink;
-        std::memcpy(&ink, row + x, 8);
-        ink = ~ink;
-        std::memcpy(grey + x, &ink, 8);
-      }
-      for (; x < page.width; ++x) grey[x] = static_cast<uint8_t>(255 - row[x]);
-      continue;
-    }
+    GreyOfRow(row, page.width, colour, page.grey.data() + static_cast<size_t>(y) * page.width);
+    if (!colour) continue;
     for (int x = 0; x < page.width; ++x) {
-      const size_t i = static_cast<size_t>(y) * page.width + x;
-      const uint32_t p = OverWhite(reinterpret_cast<const uint32_t*>(row)[x]);
-      page.rgb[i] = p;
-      page.grey[i] = GreyOf(p);
+      page.rgb[static_cast<size_t>(y) * page.width + x] =
+          OverWhite(reinterpret_cast<const uint32_t*>(row)[x]);
     }
   }
   if (each_page_ == nullptr) {

@@ -439,6 +439,15 @@ size_t BeginChunk(std::string& out, const char* type) {
 
 }  // namespace
 
+void GreyOfRow(const unsigned char* row, int width, bool colour, uint8_t* grey) {
+  if (!colour) return InvertBytes(row, grey, static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    uint32_t argb;
+    std::memcpy(&argb, row + 4 * static_cast<size_t>(x), 4);
+    grey[x] = GreyOf(OverWhite(argb));
+  }
+}
+
 void EncodePagePng(cairo_surface_t* surface, int dpi, TaskPool& pool, std::string& png,
                    PngKind* kind_out) {
   cairo_surface_flush(surface);

@@ -26,6 +26,10 @@ inline uint8_t GreyOf(uint32_t rgb) {
   return static_cast<uint8_t>((((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF)) / 3);
 }
 
+/// The grey levels (0 black to 255 white) of the first `width` pixels of a row of an image page:
+/// ink (A8, 255 black), or with `colour` premultiplied ARGB32, transparent where the paper shows.
+void GreyOfRow(const unsigned char* row, int width, bool colour, uint8_t* grey);
+
 /// Encodes an image page as a PNG of `dpi` dots per inch into `png`. An A8 surface holds ink
 /// (alpha 255 is black): it becomes a 1-bit picture when every pixel is black or white, else
 /// 8-bit grey; an ARGB32 surface, transparent where the paper shows, becomes an 8-bit palette

@@ -1,7 +1,5 @@
 #include "render/pwg_pages.h"
 
-#include <cstring>
-
 #include "render/png_writer.h"
 
 namespace talven::render {
@@ -16,24 +14,7 @@ std::string EncodePwgPicture(cairo_surface_t* picture, const PwgPageKind& kind, 
   return EncodePwgPage(
       width, height, kind,
       [=](int y, uint8_t* grey) {
-        const unsigned char* row = data + static_cast<size_t>(y) * stride;
-        if (!colour) {
-          // Grey is 255 less the ink: every bit reversed, eight pixels at a time.
-          int x = 0;
-          for (; x + 8 <= width; x += 8) {
-            uint64_t ink;
-            std::memcpy(&ink, row + x, 8);
-            ink = ~ink;
-            std::memcpy(grey + x, &ink, 8);
-          }
-          for (; x < width; ++x) grey[x] = static_cast<uint8_t>(255 - row[x]);
-          return;
-        }
-        for (int x = 0; x < width; ++x) {
-          uint32_t argb;
-          std::memcpy(&argb, row + 4 * static_cast<size_t>(x), 4);
-          grey[x] = GreyOf(OverWhite(argb));
-        }
+        GreyOfRow(data + static_cast<size_t>(y) * stride, width, colour, grey);
       },
       &pool);
 }
