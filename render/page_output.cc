@@ -203,21 +203,18 @@ cairo_t* MemoryPages::UseColour(cairo_t* cr) { return ColourImagePage(cr); }
 void MemoryPages::EndPage(cairo_t* cr) {
   // The context goes whatever happens here, also when memory runs out.
   const std::unique_ptr<cairo_t, void (*)(cairo_t*)> context(cr, cairo_destroy);
-  cairo_surface_t* surface = cairo_get_target(cr);
-  cairo_surface_flush(surface);
+  const PagePixels pixels = PixelsOf(cairo_get_target(cr));
   PixelPage page;
-  page.width = cairo_image_surface_get_width(surface);
-  page.height = cairo_image_surface_get_height(surface);
+  page.width = pixels.width;
+  page.height = pixels.height;
   const size_t count = static_cast<size_t>(page.width) * page.height;
   page.grey.resize(count);
-  const bool colour = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
-  if (colour) page.rgb.resize(count);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  if (pixels.colour) page.rgb.resize(count);
   for (int y = 0; y < page.height; ++y) {
-    const unsigned char* row = data + static_cast<size_t>(y) * stride;
-    GreyOfRow(row, page.width, colour, page.grey.data() + static_cast<size_t>(y) * page.width);
-    if (!colour) continue;
+    const unsigned char* row = pixels.Row(y);
+    GreyOfRow(row, page.width, pixels.colour,
+              page.grey.data() + static_cast<size_t>(y) * page.width);
+    if (!pixels.colour) continue;
     for (int x = 0; x < page.width; ++x) {
       page.rgb[static_cast<size_t>(y) * page.width + x] =
           OverWhite(reinterpret_cast<const uint32_t*>(row)[x]);

@@ -439,6 +439,13 @@ size_t BeginChunk(std::string& out, const char* type) {
 
 }  // namespace
 
+PagePixels PixelsOf(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  return {cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+          cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface),
+          cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32};
+}
+
 void GreyOfRow(const unsigned char* row, int width, bool colour, uint8_t* grey) {
   if (!colour) return InvertBytes(row, grey, static_cast<size_t>(width));
   for (int x = 0; x < width; ++x) {
@@ -450,12 +457,12 @@ void GreyOfRow(const unsigned char* row, int width, bool colour, uint8_t* grey) 
 
 void EncodePagePng(cairo_surface_t* surface, int dpi, TaskPool& pool, std::string& png,
                    PngKind* kind_out) {
-  cairo_surface_flush(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const bool colour = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+  const PagePixels pixels = PixelsOf(surface);
+  const unsigned char* data = pixels.data;
+  const int width = pixels.width;
+  const int height = pixels.height;
+  const int stride = pixels.stride;
+  const bool colour = pixels.colour;
 
   // An ink page is looked at in groups of rows at once: whether it holds only black and white,
   // and if so its rows packed eight pixels a byte, which both ways of compressing it read.

@@ -26,6 +26,20 @@ inline uint8_t GreyOf(uint32_t rgb) {
   return static_cast<uint8_t>((((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF)) / 3);
 }
 
+/// An image page's pixels as cairo holds them: ink (A8, 255 black), or with `colour`
+/// premultiplied ARGB32, transparent where the paper shows; rows `stride` bytes apart.
+struct PagePixels {
+  const unsigned char* data;
+  int width;
+  int height;
+  int stride;
+  bool colour;
+  const unsigned char* Row(int y) const { return data + static_cast<size_t>(y) * stride; }
+};
+
+/// The pixels of an image surface, with every drawing on it done.
+PagePixels PixelsOf(cairo_surface_t* surface);
+
 /// The grey levels (0 black to 255 white) of the first `width` pixels of a row of an image page:
 /// ink (A8, 255 black), or with `colour` premultiplied ARGB32, transparent where the paper shows.
 void GreyOfRow(const unsigned char* row, int width, bool colour, uint8_t* grey);

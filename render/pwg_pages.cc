@@ -5,16 +5,11 @@
 namespace talven::render {
 
 std::string EncodePwgPicture(cairo_surface_t* picture, const PwgPageKind& kind, TaskPool& pool) {
-  cairo_surface_flush(picture);
-  const int width = cairo_image_surface_get_width(picture);
-  const int height = cairo_image_surface_get_height(picture);
-  const int stride = cairo_image_surface_get_stride(picture);
-  const unsigned char* data = cairo_image_surface_get_data(picture);
-  const bool colour = cairo_image_surface_get_format(picture) == CAIRO_FORMAT_ARGB32;
+  const PagePixels pixels = PixelsOf(picture);
   return EncodePwgPage(
-      width, height, kind,
-      [=](int y, uint8_t* grey) {
-        GreyOfRow(data + static_cast<size_t>(y) * stride, width, colour, grey);
+      pixels.width, pixels.height, kind,
+      [&pixels](int y, uint8_t* grey) {
+        GreyOfRow(pixels.Row(y), pixels.width, pixels.colour, grey);
       },
       &pool);
 }
